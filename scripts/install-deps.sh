@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the tests and the screenshot tool need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-qpa-plugins
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtquick-window
+  qml6-module-qtquick-templates qml6-module-qtqml qml6-module-qtqml-models
+  qml6-module-qtqml-workerscript qml6-module-qt-labs-platform qml6-module-qt-labs-settings
+  qml6-module-qtcore qml6-module-qttest
+  qt6-pdf-dev qml6-module-qtquick-pdf qt6-charts-dev qml6-module-qtcharts qt6-svg-dev libqt6svg6
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qtkeychain-qt6-dev
+  qcoro-qt6-dev
+  libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libzint-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-core
+  xvfb xauth x11-utils imagemagick poppler-utils libgl1-mesa-dri
+  vsftpd dbus gnome-keyring libsecret-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,48 @@
+#include "app/application.h"
+
+#include "core/cloud/cloud_bootstrap.h"
+
+#include <QQuickView>
+
+namespace tavix::app {
+
+namespace {
+Application *currentApplication = nullptr;
+}
+
+Application::Application(host::HostContext context, QObject *parent)
+    : QObject(parent)
+    , m_context(std::move(context))
+    , m_container(std::make_unique<state::ProviderContainer>()) {
+    currentApplication = this;
+}
+
+Application::~Application() {
+    if (currentApplication == this) {
+        currentApplication = nullptr;
+    }
+}
+
+Application *Application::instance() { return currentApplication; }
+
+QUrl Application::rootViewUrl() { return QUrl(QStringLiteral("qrc:/Tavix/App/TavixApp.qml")); }
+
+QCoro::Task<> Application::start() {
+    // No frame is drawn before the cloud start has finished or failed.
+    const bool cloudReady = co_await cloud::CloudBootstrap::init();
+    m_container->overrideWithValue(cloud::firebaseReadyProvider, cloudReady);
+
+    QQuickView *view = m_context.view;
+    view->setSource(rootViewUrl());
+    if (view->status() != QQuickView::Ready || !view->rootObject()) {
+        QString reason = QStringLiteral("the root view could not be built");
+        for (const QQmlError &error : view->errors()) {
+            reason += QLatin1Char('\n') + error.toString();
+        }
+        m_context.fail(reason.toStdString());
+        co_return;
+    }
+    m_context.rootReady();
+}
+
+} // namespace tavix::app

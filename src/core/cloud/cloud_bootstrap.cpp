@@ -1,0 +1,54 @@
+#include "core/cloud/cloud_bootstrap.h"
+
+#include "core/utils/app_exception.h"
+
+#include <cstdio>
+
+namespace tavix::cloud {
+
+namespace {
+struct BootstrapState {
+    bool initialized = false;
+    std::optional<QString> lastError;
+    CloudBootstrap::Initializer initializer;
+};
+
+BootstrapState &bootstrapState() {
+    static BootstrapState state;
+    return state;
+}
+
+QCoro::Task<void> notConfigured() {
+    throw AppException(QStringLiteral("no cloud project is configured"));
+    co_return;
+}
+} // namespace
+
+QCoro::Task<bool> CloudBootstrap::init() {
+    BootstrapState &state = bootstrapState();
+    if (state.initialized) {
+        co_return true;
+    }
+    try {
+        Initializer initializer = state.initializer ? state.initializer : Initializer(notConfigured);
+        co_await initializer();
+        state.initialized = true;
+        co_return true;
+    } catch (...) {
+        const QString text = describeException(std::current_exception());
+        state.lastError = text;
+        const QByteArray line = (QStringLiteral("Firebase init failed: ") + text + QLatin1Char('\n')).toUtf8();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        co_return false;
+    }
+}
+
+std::optional<QString> CloudBootstrap::lastInitError() { return bootstrapState().lastError; }
+
+void CloudBootstrap::setInitializer(Initializer initializer) {
+    bootstrapState().initializer = std::move(initializer);
+}
+
+void CloudBootstrap::resetForTests() { bootstrapState() = BootstrapState{}; }
+
+} // namespace tavix::cloud

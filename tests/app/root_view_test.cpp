@@ -1,0 +1,23 @@
+#include "app/application.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <gtest/gtest.h>
+
+namespace tavix {
+void importQmlModules();
+}
+
+TEST(RootView, BuildsInsideTheFrameCentredInAWideWindow) {
+    tavix::importQmlModules();
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1920, 720);
+    view.setSource(tavix::app::Application::rootViewUrl());
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    auto *content = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("frameContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_DOUBLE_EQ(content->width(), 1280);
+    EXPECT_DOUBLE_EQ(content->x(), 320);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/utils/app_clock.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <memory>
+#include <vector>
+
+namespace tavix::test {
+
+// A clock that stands still until the test advances it. advance() fires every timer that falls
+// due on the way, in time order, with now() at each timer's due time.
+class TestClock final : public AppClock {
+public:
+    explicit TestClock(QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC));
+
+    QDateTime now() const override { return m_now; }
+    std::unique_ptr<ClockTimer> createTimer() override;
+
+    void advance(std::chrono::milliseconds step);
+    void set(QDateTime now) { m_now = std::move(now); }
+    int activeTimerCount() const;
+
+private:
+    friend class TestClockTimer;
+    QDateTime m_now;
+    std::vector<class TestClockTimer *> m_timers;
+};
+
+} // namespace tavix::test
