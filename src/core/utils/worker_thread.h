@@ -100,12 +100,14 @@ private:
 template <typename F> QCoro::Task<std::invoke_result_t<F>> WorkerThread::run(F work) {
     using R = std::invoke_result_t<F>;
     auto shared = std::make_shared<F>(std::move(work));
+    // A named awaiter, not a temporary: GCC 12 mishandles temporaries of a co_await whose
+    // await_resume throws.
+    detail::WorkerAwaiter<R> awaiter([this](std::function<void()> job) { post(std::move(job)); },
+                                     [shared]() -> R { return (*shared)(); });
     if constexpr (std::is_void_v<R>) {
-        co_await detail::WorkerAwaiter<R>([this](std::function<void()> job) { post(std::move(job)); },
-                                          [shared]() { (*shared)(); });
+        co_await awaiter;
     } else {
-        co_return co_await detail::WorkerAwaiter<R>(
-            [this](std::function<void()> job) { post(std::move(job)); }, [shared]() { return (*shared)(); });
+        co_return co_await awaiter;
     }
 }
 
