@@ -17,7 +17,7 @@ packages=(
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core
-  xvfb xauth x11-utils imagemagick poppler-utils libgl1-mesa-dri
+  xvfb xauth x11-utils imagemagick poppler-utils zbar-tools libgl1-mesa-dri
   vsftpd dbus gnome-keyring libsecret-tools
 )
 
