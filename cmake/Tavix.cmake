@@ -31,10 +31,11 @@ endfunction()
 # tavix_add_area(<target>
 #     SOURCES <files...>
 #     [QML_URI <uri>] [QML_FILES <files...>] [RESOURCES <files...>]
+#     [IMPORTS <uri[/version]...>]    QML modules this one imports for its users (a style's fallback)
 #     [LINKS <targets...>]            public dependencies
 #     [PRIVATE_LINKS <targets...>])
 function(tavix_add_area target)
-    cmake_parse_arguments(ARG "" "QML_URI" "SOURCES;QML_FILES;RESOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "QML_URI" "SOURCES;QML_FILES;RESOURCES;IMPORTS;LINKS;PRIVATE_LINKS" ${ARGN})
     qt_add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core ${ARG_LINKS}
@@ -48,10 +49,33 @@ function(tavix_add_area target)
             CLASS_NAME ${target}Plugin
             NO_PLUGIN_OPTIONAL
             QML_FILES ${ARG_QML_FILES}
-            RESOURCES ${ARG_RESOURCES})
+            RESOURCES ${ARG_RESOURCES}
+            IMPORTS ${ARG_IMPORTS})
         set_property(GLOBAL APPEND PROPERTY TAVIX_QML_PLUGINS ${target})
     endif()
     set_property(GLOBAL APPEND PROPERTY TAVIX_AREA_TARGETS ${target})
+endfunction()
+
+# tavix_data_asset(<path inside data/> <source file>): copies a file into the program's data
+# folder at build time, once however many areas ask for it. Every copied file belongs to the
+# target tavix_data_assets, which the application, the tests and the tools depend on.
+function(tavix_data_asset relative source)
+    if(NOT TARGET tavix_data_assets)
+        add_custom_target(tavix_data_assets ALL)
+    endif()
+    get_property(_known GLOBAL PROPERTY TAVIX_DATA_ASSETS)
+    if(relative IN_LIST _known)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVIX_DATA_ASSETS ${relative})
+    set(_out ${TAVIX_DATA_DIR}/${relative})
+    string(MAKE_C_IDENTIFIER "tavix_asset_${relative}" _target)
+    add_custom_command(OUTPUT ${_out}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${_out}
+        DEPENDS ${source}
+        COMMENT "Copying ${relative}")
+    add_custom_target(${_target} DEPENDS ${_out})
+    add_dependencies(tavix_data_assets ${_target})
 endfunction()
 
 # Called once from the top level after every area: links them all into `app` and generates the
@@ -67,10 +91,19 @@ function(tavix_finish_application)
         string(APPEND _imports "Q_IMPORT_QML_PLUGIN(${_p}Plugin)\n")
         list(APPEND _plugin_targets ${_p}plugin)
     endforeach()
-    string(APPEND _imports "namespace tavix { void importQmlModules() {} }\n")
+    string(APPEND _imports "#include <QQmlEngine>\n")
+    string(APPEND _imports "namespace tavix {\nvoid importQmlModules() {}\n")
+    # The modules' QML files sit under qrc:/<URI path>/, which Qt 6.4 does not search by itself.
+    string(APPEND _imports "void prepareQmlEngine(QQmlEngine &engine) { engine.addImportPath(QStringLiteral(\"qrc:/\")); }\n}\n")
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/qml_imports.cpp CONTENT "${_imports}")
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/tavix/qml_imports.h CONTENT
+"#pragma once\n\nclass QQmlEngine;\n\nnamespace tavix {\n// Links every static QML module of the application into the program.\nvoid importQmlModules();\n// Lets an engine find the QML files of those modules; call it on every engine before it loads a view.\nvoid prepareQmlEngine(QQmlEngine &engine);\n} // namespace tavix\n")
     add_library(tavix_qml_imports STATIC ${CMAKE_BINARY_DIR}/generated/qml_imports.cpp)
+    target_include_directories(tavix_qml_imports PUBLIC ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(tavix_qml_imports PUBLIC ${_areas} ${_plugin_targets} Qt6::Qml)
+    if(TARGET tavix_data_assets)
+        add_dependencies(tavix_qml_imports tavix_data_assets)
+    endif()
     if(TARGET app)
         target_link_libraries(app PRIVATE tavix_qml_imports)
     endif()

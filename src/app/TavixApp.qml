@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tavix.App
+import Tavix.Theme
 
 // The root view: the frame placed once around everything the user sees.
 Item {
@@ -14,9 +15,15 @@ Item {
         availableWidth: root.width
     }
 
+    Binding {
+        target: Theme
+        property: "textScale"
+        value: frame.textScale
+    }
+
     Rectangle {
         anchors.fill: parent
-        color: "#F7F9FC"
+        color: Theme.surface
     }
 
     Item {

@@ -2,18 +2,16 @@
 
 #include "app/application.h"
 #include "app/error_hooks.h"
+#include "app/theme/app_style.h"
 #include "core/db/database_factory.h"
 #include "core/utils/tasks.h"
 
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickView>
 
 #include <exception>
 
-namespace tavix {
-void importQmlModules();
-}
+#include <tavix/qml_imports.h>
 
 extern "C" Q_DECL_EXPORT int tavixAppMain(const tavix::host::HostContext *context) {
     using namespace tavix;
@@ -21,7 +19,8 @@ extern "C" Q_DECL_EXPORT int tavixAppMain(const tavix::host::HostContext *contex
         return 1;
     }
     importQmlModules();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    prepareQmlEngine(*context->view->engine());
+    theme::useAppStyle(QString::fromStdString(context->dataDirectory));
     app::installErrorHooks(*context->view->engine());
     try {
         db::configureDatabaseFactory();

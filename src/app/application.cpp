@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/theme/theme.h"
 #include "core/cloud/cloud_bootstrap.h"
 
 #include <QQuickView>
@@ -31,6 +32,8 @@ QCoro::Task<> Application::start() {
     // No frame is drawn before the cloud start has finished or failed.
     const bool cloudReady = co_await cloud::CloudBootstrap::init();
     m_container->overrideWithValue(cloud::firebaseReadyProvider, cloudReady);
+
+    theme::Theme::bindThemeMode(*m_container);
 
     QQuickView *view = m_context.view;
     view->setSource(rootViewUrl());

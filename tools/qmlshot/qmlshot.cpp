@@ -5,25 +5,26 @@
 // Under `xvfb-run` it renders with OpenGL (what a user sees); with QT_QPA_PLATFORM=offscreen it
 // uses Qt's software renderer, which is enough to check layout and text.
 
+#include "app/theme/app_style.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
+#include <QDir>
 #include <QQuickView>
 #include <QTimer>
 
 #include <cstdio>
 
-namespace tavix {
-void importQmlModules();
-}
+#include <tavix/qml_imports.h>
 
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
     tavix::importQmlModules();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The data folder of the program built beside this tool: build/bin/data.
+    tavix::theme::useAppStyle(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/data")));
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
 
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     QQuickView view;
+    tavix::prepareQmlEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(size.value(0).toInt(), size.value(1).toInt());
     const QString source = positional.at(0);

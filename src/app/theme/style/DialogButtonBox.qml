@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tavix.Theme
+
+T.DialogButtonBox {
+    id: control
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
+    spacing: 8
+    padding: 16
+    alignment: Qt.AlignRight
+    delegate: Button { kind: "text" }
+    contentItem: ListView {
+        implicitWidth: contentWidth
+        model: control.contentModel
+        spacing: control.spacing
+        orientation: ListView.Horizontal
+        boundsBehavior: Flickable.StopAtBounds
+        snapMode: ListView.SnapToItem
+    }
+    background: Item {}
+}
