@@ -1,0 +1,204 @@
+#include "infrastructure/mikrotik/hotspot_records.h"
+
+#include "infrastructure/mikrotik/comment_markers.h"
+#include "infrastructure/mikrotik/router_text.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace tavix::mikrotik {
+
+namespace {
+
+std::optional<QString> nonEmpty(const QString &value) {
+    if (value.isEmpty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+RouterHotspotUser RouterHotspotUser::fromRow(const RouterRow &row) {
+    RouterHotspotUser user;
+    user.id = nonEmpty(rowText(row, u".id"_s));
+    user.name = rowText(row, u"name"_s);
+    user.password = rowText(row, u"password"_s);
+    user.profile = rowText(row, u"profile"_s);
+    user.comment = rowText(row, u"comment"_s);
+    const auto limit = RouterValues::tryInt(row.value(u"limit-bytes-total"_s));
+    if (limit && *limit >= 1) {
+        user.limitBytesTotal = limit;
+    }
+    const QString uptimeLimit = rowText(row, u"limit-uptime"_s);
+    if (!uptimeLimit.isEmpty() && uptimeLimit != u"0s"_s && uptimeLimit != u"00:00:00"_s) {
+        user.limitUptime = uptimeLimit;
+    }
+    user.disabled = RouterValues::toBool(row.value(u"disabled"_s));
+    user.uptime = rowText(row, u"uptime"_s);
+    user.bytesIn = RouterValues::toInt(row.value(u"bytes-in"_s));
+    user.bytesOut = RouterValues::toInt(row.value(u"bytes-out"_s));
+    user.email = rowText(row, u"email"_s);
+    return user;
+}
+
+RouterHotspotUser RouterHotspotUser::copyWith(const Changes &changes) const {
+    RouterHotspotUser copy = *this;
+    auto take = [](auto &field, const auto &change) {
+        if (change) {
+            field = *change;
+        }
+    };
+    take(copy.password, changes.password);
+    take(copy.profile, changes.profile);
+    take(copy.comment, changes.comment);
+    if (changes.limitBytesTotal) {
+        copy.limitBytesTotal = changes.limitBytesTotal;
+    }
+    if (changes.limitUptime) {
+        copy.limitUptime = changes.limitUptime;
+    }
+    take(copy.disabled, changes.disabled);
+    take(copy.uptime, changes.uptime);
+    take(copy.bytesIn, changes.bytesIn);
+    take(copy.bytesOut, changes.bytesOut);
+    take(copy.email, changes.email);
+    return copy;
+}
+
+std::optional<QDateTime> RouterHotspotUser::validityExpiresAt() const {
+    const auto epoch = ValidityMarkers::parse(comment, ValidityMarkers::expiryKey);
+    if (!epoch) {
+        return std::nullopt;
+    }
+    return QDateTime::fromSecsSinceEpoch(*epoch).toLocalTime();
+}
+
+ActiveHotspotUser ActiveHotspotUser::fromRow(const RouterRow &row) {
+    ActiveHotspotUser session;
+    session.id = rowText(row, u".id"_s);
+    session.user = rowText(row, u"user"_s);
+    session.address = rowText(row, u"address"_s);
+    session.macAddress = rowText(row, u"mac-address"_s);
+    session.uptime = rowText(row, u"uptime"_s);
+    session.bytesIn = RouterValues::toInt(row.value(u"bytes-in"_s));
+    session.bytesOut = RouterValues::toInt(row.value(u"bytes-out"_s));
+    session.server = rowText(row, u"server"_s);
+    session.loginBy = rowText(row, u"login-by"_s);
+    session.idleTime = rowText(row, u"idle-time"_s);
+    return session;
+}
+
+HotspotProfileInfo HotspotProfileInfo::fromRow(const RouterRow &row) {
+    HotspotProfileInfo profile;
+    profile.name = rowText(row, u"name"_s);
+    profile.onLogin = rowText(row, u"on-login"_s);
+    profile.rateLimit = rowText(row, u"rate-limit"_s);
+    profile.sharedUsers = RouterValues::tryInt(row.value(u"shared-users"_s));
+    profile.sessionTimeout = rowText(row, u"session-timeout"_s);
+    profile.idleTimeout = rowText(row, u"idle-timeout"_s);
+    profile.keepaliveTimeout = rowText(row, u"keepalive-timeout"_s);
+    const QVariant cookie = row.value(u"add-mac-cookie"_s);
+    if (!RouterValues::str(cookie).isEmpty()) {
+        profile.addMacCookie = RouterValues::toBool(cookie);
+    }
+    profile.macCookieTimeout = rowText(row, u"mac-cookie-timeout"_s);
+    profile.addressPool = rowText(row, u"address-pool"_s);
+    profile.isDefault = rowText(row, u"default"_s) == u"true"_s || profile.name == u"default"_s;
+    return profile;
+}
+
+QString HotspotProfileInfo::summary() const {
+    QStringList parts;
+    parts << (rateLimit.isEmpty() ? u"بلا حد سرعة"_s : u"سرعة "_s + rateLimit);
+    if (sharedUsers) {
+        parts << QString::number(*sharedUsers) + u' ' + (*sharedUsers == 1 ? u"جهاز"_s : u"أجهزة"_s);
+    }
+    if (!sessionTimeout.isEmpty() && sessionTimeout != u"0s"_s) {
+        parts << u"جلسة "_s + sessionTimeout;
+    }
+    if (!idleTimeout.isEmpty() && idleTimeout != u"none"_s && idleTimeout != u"0s"_s) {
+        parts << u"خمول "_s + idleTimeout;
+    }
+    return parts.join(u" • "_s);
+}
+
+QList<HotspotServerDir> HotspotServerDir::fromRows(const QList<RouterRow> &servers,
+                                                   const QList<RouterRow> &profiles) {
+    QHash<QString, RouterRow> byName;
+    for (const RouterRow &profile : profiles) {
+        byName.insert(rowText(profile, u"name"_s), profile);
+    }
+    QList<HotspotServerDir> out;
+    for (const RouterRow &server : servers) {
+        HotspotServerDir dir;
+        dir.name = rowText(server, u"name"_s);
+        if (dir.name.isEmpty()) {
+            continue;
+        }
+        dir.profile = rowText(server, u"profile"_s);
+        dir.disabled = RouterValues::toBool(server.value(u"disabled"_s));
+        const RouterRow profile = byName.value(dir.profile);
+        dir.htmlDirectory = normalizeDir(profile.value(u"html-directory"_s));
+        dir.htmlDirectoryOverride = normalizeDir(profile.value(u"html-directory-override"_s));
+        out << dir;
+    }
+    return out;
+}
+
+QString HotspotServerDir::normalizeDir(const QVariant &value) {
+    QString dir = RouterValues::str(value).trimmed();
+    dir.replace(u'\\', u'/');
+    const QString lower = dir.toLower();
+    if (lower == u"none"_s || lower == u"*none*"_s || lower == u"\"\""_s) {
+        return {};
+    }
+    qsizetype start = 0;
+    while (start < dir.size() && dir.at(start) == u'/') {
+        ++start;
+    }
+    qsizetype end = dir.size();
+    while (end > start && dir.at(end - 1) == u'/') {
+        --end;
+    }
+    return dir.mid(start, end - start);
+}
+
+BlockedDevice BlockedDevice::fromRow(const RouterRow &row) {
+    return {rowText(row, u"mac-address"_s).toUpper(), rowText(row, u"comment"_s)};
+}
+
+QString RouterRefreshReport::summary() const {
+    QStringList parts;
+    if (cookies > 0) {
+        parts << QString::number(cookies) + u" كوكي"_s;
+    }
+    if (sessions > 0) {
+        parts << QString::number(sessions) + u" جلسة"_s;
+    }
+    if (connections > 0) {
+        parts << QString::number(connections) + u" اتصال"_s;
+    }
+    if (dnsFlushed) {
+        parts << u"ذاكرة DNS"_s;
+    }
+    if (parts.isEmpty()) {
+        return u"لا شيء يحتاج المسح — الراوتر نظيف"_s;
+    }
+    return u"مُسح: "_s + parts.join(u" · "_s);
+}
+
+QString RouterRefreshReport::stepError(const QString &label, std::exception_ptr error, int removedBefore) {
+    QString line = label + u": "_s + routerErrorText(error);
+    if (removedBefore > 0) {
+        line += u" (حُذف "_s + QString::number(removedBefore) + u" قبل التوقف)"_s;
+    }
+    return line;
+}
+
+QString RouterRefreshReport::dnsError(std::exception_ptr error) {
+    return u"ذاكرة DNS: "_s + routerErrorText(error);
+}
+
+} // namespace tavix::mikrotik
