@@ -38,7 +38,8 @@ struct HotspotUserUpdate {
 // Names are compared exactly, MAC addresses without regard to case. Lookups by name fail with
 // code 404 when the item is missing, except the removals by name, which then do nothing. Bulk
 // operations on ids drop empty ids and duplicates first and send nothing for an empty list.
-// Arguments named "names" below are sets: duplicates count once.
+// Arguments named "names" below are sets: duplicates count once. Implementations repeat the
+// default arguments below on their overrides, so calls through the concrete type see them too.
 class MikroTikClient {
 public:
     MikroTikClient() = default;
