@@ -1,0 +1,145 @@
+#include "engines/pdf/pdf_document.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <charconv>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace tavix::pdf {
+
+namespace {
+
+std::map<QString, PdfDocumentReader> &kinds() {
+    static std::map<QString, PdfDocumentReader> registry;
+    return registry;
+}
+
+QFont registeredFont(const QByteArray &data, bool bold) {
+    const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        throw AppException(bold ? u"تعذّرت قراءة الخط العريض للمستند"_s : u"تعذّرت قراءة الخط العادي للمستند"_s);
+    }
+    QFont font(families.front());
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+// Six decimals, whatever the process locale (as the writer prints them).
+QByteArray fixedPoint(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return QByteArray(buffer, end - buffer);
+}
+
+// Qt's PDF writer keeps page sizes in whole points, so it writes "/MediaBox [0 0 595.000000
+// 842.000000]" for A4 (595.28 x 841.89). Each page box is set back to the exact size in place;
+// the numbers keep their width (padded with blanks), so no object moves and the cross-reference
+// table stays valid.
+void writeExactPageBoxes(QByteArray &pdf, QSizeF written, QSizeF exact) {
+    const QByteArray from = "/MediaBox [0 0 " + fixedPoint(written.width()) + ' ' + fixedPoint(written.height()) + ']';
+    QByteArray to = "/MediaBox [0 0 " + fixedPoint(exact.width()) + ' ' + fixedPoint(exact.height()) + ']';
+    if (to.size() > from.size() || from == to) {
+        return;
+    }
+    to.append(QByteArray(from.size() - to.size(), ' '));
+    for (qsizetype at = pdf.indexOf(from); at >= 0; at = pdf.indexOf(from, at + to.size())) {
+        pdf.replace(at, from.size(), to);
+    }
+}
+
+} // namespace
+
+void registerDocumentKind(const QString &kind, PdfDocumentReader reader) { kinds()[kind] = std::move(reader); }
+
+std::unique_ptr<PdfDocumentSpec> readDocument(const QString &kind, QDataStream &in) {
+    const auto found = kinds().find(kind);
+    if (found == kinds().end()) {
+        throw AppException(u"نوع مستند غير معروف: %1"_s.arg(kind));
+    }
+    std::unique_ptr<PdfDocumentSpec> spec = found->second(in);
+    if (!spec || in.status() != QDataStream::Ok) {
+        throw AppException(u"تعذّرت قراءة بيانات المستند"_s);
+    }
+    return spec;
+}
+
+PdfBuildContext makeBuildContext(const PdfAssets &assets) {
+    PdfBuildContext context;
+    context.regularFont = registeredFont(assets.regularFont, false);
+    context.boldFont = registeredFont(assets.boldFont, true);
+    for (auto it = assets.images.cbegin(); it != assets.images.cend(); ++it) {
+        QImage decoded = QImage::fromData(it.value());
+        if (decoded.isNull()) {
+            throw AppException(u"تعذّرت قراءة الصورة \"%1\""_s.arg(it.key()));
+        }
+        context.images.insert(it.key(), std::move(decoded));
+    }
+    return context;
+}
+
+QByteArray buildPdfDocument(const PdfDocumentSpec &spec, const PdfAssets &assets, const PdfProgress &progress) {
+    const PdfBuildContext context = makeBuildContext(assets);
+    const int n = spec.pageCount();
+    const QSizeF format = spec.pageFormat();
+    const QMarginsF margin = spec.pageMargin();
+    const QSizeF content(format.width() - margin.left() - margin.right(),
+                         format.height() - margin.top() - margin.bottom());
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(spec.title());
+    writer.setCreator(u"Tavix Pro"_s);
+    // One device unit is one point, so blocks paint in page coordinates.
+    writer.setResolution(72);
+    const QPageSize pageSize(format, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    QPageLayout pageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    pageLayout.setMode(QPageLayout::FullPageMode);
+    writer.setPageLayout(pageLayout);
+    // The writer flips the page about its whole-point height; this puts the top edge back.
+    const QSizeF written = writer.pageLayout().fullRectPoints().size();
+    const qreal flip = written.height() - format.height();
+
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        throw AppException(u"تعذّر إنشاء ملف PDF"_s);
+    }
+    painter.setLayoutDirection(Qt::RightToLeft);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            writer.newPage();
+        }
+        const BlockPtr page = spec.buildPage(context, i);
+        if (page) {
+            page->layout(content);
+            paintAt(painter, *page, QPointF(margin.left(), margin.top() + flip));
+        }
+        if (progress && (i % 4 == 0 || i == n - 1)) {
+            progress(double(i + 1) / (n + 1), u"بناء الصفحة %1 من %2"_s.arg(i + 1).arg(n));
+        }
+    }
+    if (progress) {
+        progress(double(n) / (n + 1), u"ضغط الملف"_s);
+    }
+    painter.end();
+    buffer.close();
+    QByteArray pdf = buffer.data();
+    writeExactPageBoxes(pdf, written, format);
+    if (progress) {
+        progress(1.0, u"اكتمل"_s);
+    }
+    return pdf;
+}
+
+} // namespace tavix::pdf

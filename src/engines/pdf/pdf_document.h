@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/utils/app_exception.h"
+#include "engines/pdf/page_blocks.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QDataStream;
+
+namespace tavix::pdf {
+
+// The font files and images a document is built with. The card sheet names its images
+// "background" and "logo"; reports have none.
+struct PdfAssets {
+    QByteArray regularFont;
+    QByteArray boldFont;
+    QMap<QString, QByteArray> images;
+};
+
+// What pages are built with inside the worker: the two fonts, registered and ready, and the
+// images decoded under the same names.
+struct PdfBuildContext {
+    QFont regularFont;
+    QFont boldFont;
+    QHash<QString, QImage> images;
+
+    // The font of that weight (the size goes with each text).
+    const QFont &font(bool bold) const { return bold ? boldFont : regularFont; }
+    // The decoded image of that name, or a null image.
+    QImage image(const QString &name) const { return images.value(name); }
+};
+
+// A document the PDF engine can render. Everything in it is plain data: the worker gets a copy
+// through writeJob() and rebuilds the document with the reader registered for its kind().
+class PdfDocumentSpec {
+public:
+    virtual ~PdfDocumentSpec() = default;
+
+    // The name the worker finds this kind of document by.
+    virtual QString kind() const = 0;
+    // The PDF's metadata title.
+    virtual QString title() const = 0;
+    virtual int pageCount() const = 0;
+    // Every page's size in points.
+    virtual QSizeF pageFormat() const = 0;
+    // Margins of every page (left, top, right, bottom) in points; pages are laid out inside them.
+    virtual QMarginsF pageMargin() const = 0;
+    // The content of one page (from 0), laid out inside the margins.
+    virtual BlockPtr buildPage(const PdfBuildContext &context, int pageIndex) const = 0;
+    // The document as plain data for the worker.
+    virtual void writeJob(QDataStream &out) const = 0;
+};
+
+using PdfDocumentReader = std::function<std::unique_ptr<PdfDocumentSpec>(QDataStream &in)>;
+
+// Makes a kind of document known to the worker program; its main registers every kind once.
+void registerDocumentKind(const QString &kind, PdfDocumentReader reader);
+// Rebuilds a document from writeJob() data; fails with AppException for an unknown kind or
+// unreadable data.
+std::unique_ptr<PdfDocumentSpec> readDocument(const QString &kind, QDataStream &in);
+
+// Registers the two fonts and decodes the images. Needs a QGuiApplication. Fails with
+// AppException when a font or an image cannot be read.
+PdfBuildContext makeBuildContext(const PdfAssets &assets);
+
+using PdfProgress = std::function<void(double fraction, const QString &text)>;
+
+// Builds the whole document and returns the bytes of the PDF file, reporting progress after
+// the first page, every fourth page and the last, then while compressing and when done.
+QByteArray buildPdfDocument(const PdfDocumentSpec &spec, const PdfAssets &assets, const PdfProgress &progress);
+
+} // namespace tavix::pdf

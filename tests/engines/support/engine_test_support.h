@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engines/pdf/pdf_document.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include <sys/types.h>
+
+namespace tavix::test {
+
+// The packaged fonts from the build's data folder, and the data folder itself set for the engine.
+pdf::PdfAssets packagedAssets();
+void usePackagedDataDirectory();
+
+// Runs a command-line tool and returns what it printed; fails the test when it cannot run or
+// exits with an error.
+QString runTool(const QString &program, const QStringList &arguments);
+
+// A rendered PDF written to a file of this test's scratch folder, for the tools below.
+class PdfFile {
+public:
+    explicit PdfFile(const QByteArray &pdf);
+    const QString &path() const { return m_path; }
+
+    QString info() const;                  // pdfinfo
+    QString fonts() const;                 // pdffonts
+    QString text(int page) const;          // pdftotext of one page (from 1), as readable text
+    QImage render(int page, int dpi) const; // pdftoppm
+    // QR codes zbarimg finds on one rendered page.
+    QStringList qrCodes(int page, int dpi) const;
+
+private:
+    QString m_path;
+};
+
+// Text as extracted from a PDF, made comparable: presentation forms back to letters (NFKC) and
+// the direction marks removed.
+QString readableText(const QString &extracted);
+
+// The processes this test process has started and not yet reaped.
+std::vector<pid_t> childProcesses();
+
+} // namespace tavix::test
