@@ -19,6 +19,9 @@ packages=(
   fonts-noto-core fonts-material-design-icons-iconfont
   xvfb xauth x11-utils imagemagick poppler-utils zbar-tools libgl1-mesa-dri
   vsftpd dbus gnome-keyring libsecret-tools
+  # RouterOS API cross-checks: a published client library, the MNDP dissector and iproute2 for
+  # network namespaces of the discovery tests.
+  python3-librouteros tshark iproute2
 )
 
 missing=()

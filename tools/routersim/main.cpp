@@ -1,0 +1,105 @@
+// routersim: a simulated MikroTik router on 127.0.0.1 for development and tests.
+//
+//   routersim [--port N] [--tls-port N --tls-cert cert.pem --tls-key key.pem]
+//             [--user NAME --password TEXT] [--legacy-login] [--seed seed.json]
+//
+// Port 0 picks a free port; the ports in use are printed on standard output as
+// "api 127.0.0.1:PORT" and "api-ssl 127.0.0.1:PORT". The seed file is JSON:
+//   {"identity": "Office", "logins": [{"name": "admin", "password": "x"}],
+//    "menus": {"/ip/hotspot/user": [{"name": "u1", "password": "p", "profile": "default"}]}}
+// It runs until it is stopped (SIGINT or SIGTERM).
+
+#include "router_sim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int signalPipe[2];
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+QByteArray readFile(const QString &path, bool *ok) {
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly);
+    return *ok ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"A simulated MikroTik router speaking the RouterOS API on 127.0.0.1."_s);
+    parser.addHelpOption();
+    const QCommandLineOption port(u"port"_s, u"API port (0: any free port)."_s, u"port"_s, u"8728"_s);
+    const QCommandLineOption tlsPort(u"tls-port"_s, u"API-SSL port (0: any free port)."_s, u"port"_s, u"8729"_s);
+    const QCommandLineOption tlsCert(u"tls-cert"_s, u"PEM certificate for API-SSL."_s, u"file"_s);
+    const QCommandLineOption tlsKey(u"tls-key"_s, u"PEM private key for API-SSL."_s, u"file"_s);
+    const QCommandLineOption user(u"user"_s, u"Router login user."_s, u"name"_s, u"admin"_s);
+    const QCommandLineOption password(u"password"_s, u"Router login password."_s, u"text"_s, QString());
+    const QCommandLineOption legacy(u"legacy-login"_s, u"Answer the login with an MD5 challenge."_s);
+    const QCommandLineOption seed(u"seed"_s, u"JSON file with identity, logins and menu rows."_s, u"file"_s);
+    parser.addOptions({port, tlsPort, tlsCert, tlsKey, user, password, legacy, seed});
+    parser.process(app);
+
+    tavix::routersim::RouterSim sim;
+    sim.setLogin(parser.value(user), parser.value(password));
+    sim.setLegacyLogin(parser.isSet(legacy));
+    if (parser.isSet(seed)) {
+        bool ok = false;
+        const QByteArray json = readFile(parser.value(seed), &ok);
+        QString error;
+        if (!ok || !sim.loadSeed(json, &error)) {
+            std::fprintf(stderr, "routersim: cannot read the seed file %s %s\n", qPrintable(parser.value(seed)),
+                         qPrintable(error));
+            return 2;
+        }
+    }
+    if (!sim.listen(static_cast<quint16>(parser.value(port).toUInt()))) {
+        std::fprintf(stderr, "routersim: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
+        return 1;
+    }
+    std::printf("api 127.0.0.1:%u\n", sim.port());
+    if (parser.isSet(tlsCert)) {
+        bool certOk = false;
+        bool keyOk = false;
+        const QByteArray certPem = readFile(parser.value(tlsCert), &certOk);
+        const QByteArray keyPem = readFile(parser.isSet(tlsKey) ? parser.value(tlsKey) : parser.value(tlsCert), &keyOk);
+        const QSslCertificate certificate(certPem, QSsl::Pem);
+        const QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+        const QSslKey ecKey(keyPem, QSsl::Ec, QSsl::Pem);
+        if (!certOk || !keyOk || certificate.isNull() || (key.isNull() && ecKey.isNull())) {
+            std::fprintf(stderr, "routersim: cannot read the TLS certificate or key\n");
+            return 2;
+        }
+        if (!sim.listenTls(certificate, key.isNull() ? ecKey : key,
+                           static_cast<quint16>(parser.value(tlsPort).toUInt()))) {
+            std::fprintf(stderr, "routersim: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(tlsPort)));
+            return 1;
+        }
+        std::printf("api-ssl 127.0.0.1:%u\n", sim.tlsPort());
+    }
+    std::fflush(stdout);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    return app.exec();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// A simulated MikroTik router for tests and development: it speaks the RouterOS API over TCP
+// and TLS on 127.0.0.1 (login with the legacy MD5 challenge too, tags, !re/!done/!trap/!fatal,
+// queries with ? words, .proplist), keeps its menus in memory, and can be told to delay, drop,
+// trap or stall a command. It is a peer for tests only and never part of the application.
+
+#include "infrastructure/mikrotik/router_values.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace tavix::routersim {
+
+using mikrotik::TextRow;
+
+// What the router does with a command that a rule matches.
+struct Behaviour {
+    enum class Action {
+        answer, // answer normally (after the delay)
+        trap,   // !trap with message and category, then !done
+        fatal,  // !fatal with message, then close the connection
+        drop,   // close the connection without an answer
+        stall,  // never answer
+        raw,    // write these bytes instead of an answer
+    };
+    Action action = Action::answer;
+    std::chrono::milliseconds delay{0};
+    QString message;
+    QString category;
+    QByteArray bytes;
+    int times = -1; // how many commands it applies to; -1 for all
+
+    static Behaviour answerAfter(std::chrono::milliseconds delay);
+    static Behaviour trapWith(QString message, QString category = QString());
+    static Behaviour fatalWith(QString message);
+    static Behaviour dropConnection();
+    static Behaviour stallForever();
+    static Behaviour rawBytes(QByteArray bytes);
+    Behaviour once() const;
+};
+
+class RouterSim : public QObject {
+    Q_OBJECT
+public:
+    explicit RouterSim(QObject *parent = nullptr);
+    ~RouterSim() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port). Returns false when the port is taken.
+    bool listen(quint16 port = 0);
+    bool listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
+    quint16 port() const;
+    quint16 tlsPort() const;
+
+    // Router users that may log in over the API.
+    void setLogin(const QString &user, const QString &password);
+    void addLogin(const QString &user, const QString &password);
+    // Answer the first /login with a challenge (RouterOS before 6.43).
+    void setLegacyLogin(bool legacy) { m_legacyLogin = legacy; }
+
+    // The menus, by path ("/ip/hotspot/user"): rows of attributes, each with its ".id".
+    QList<TextRow> &menu(const QString &path) { return m_menus[path]; }
+    // Adds a row with a fresh ".id" and returns that id.
+    QString addRow(const QString &path, TextRow row);
+    // Loads identity, logins and menus from a JSON seed (see main.cpp); false when malformed.
+    bool loadSeed(const QByteArray &json, QString *error = nullptr);
+
+    // Commands whose path equals `command` (or every command for "*") get this behaviour.
+    void script(const QString &command, Behaviour behaviour);
+    void clearScripts() { m_rules.clear(); }
+
+    // Every sentence received, in order, on every connection.
+    const QList<QStringList> &received() const { return m_received; }
+    int connectionCount() const { return m_connections; }
+    int openConnections() const;
+    // Closes every open connection at once.
+    void dropAll();
+
+Q_SIGNALS:
+    void sentenceReceived(const QStringList &words);
+
+private:
+    class Session;
+    class TlsServer;
+    friend class Session;
+
+    void accept(QTcpSocket *socket);
+    // The words of the answer to one command; each inner list is one sentence.
+    QList<QStringList> answer(Session &session, const QStringList &words);
+    QList<QStringList> login(Session &session, const TextRow &attributes);
+    QList<QStringList> menuCommand(const QString &menu, const QString &verb, const TextRow &attributes,
+                                   const QStringList &queries);
+    Behaviour *ruleFor(const QString &command);
+
+    std::unique_ptr<QTcpServer> m_plain;
+    std::unique_ptr<TlsServer> m_tls;
+    QHash<QString, QString> m_logins;
+    bool m_legacyLogin = false;
+    QMap<QString, QList<TextRow>> m_menus;
+    int m_nextId = 1;
+    QList<std::pair<QString, Behaviour>> m_rules;
+    QList<QStringList> m_received;
+    QList<QPointer<QTcpSocket>> m_sockets;
+    int m_connections = 0;
+};
+
+// Whether a row matches RouterOS API query words ("?name=value", "?name", "?-name", "?<a=1",
+// "?>a=1", "?#|&!." operations; what is left on the stack is joined with and).
+bool matchesQuery(const TextRow &row, const QStringList &queries);
+
+} // namespace tavix::routersim
