@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -43,10 +42,12 @@ QByteArray readFile(const QString &path, bool *ok) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"A simulated MikroTik router speaking the RouterOS API on 127.0.0.1."_s);
+    parser.setApplicationDescription(
+        u"A simulated MikroTik router speaking the RouterOS API on 127.0.0.1."_s);
     parser.addHelpOption();
     const QCommandLineOption port(u"port"_s, u"API port (0: any free port)."_s, u"port"_s, u"8728"_s);
-    const QCommandLineOption tlsPort(u"tls-port"_s, u"API-SSL port (0: any free port)."_s, u"port"_s, u"8729"_s);
+    const QCommandLineOption tlsPort(u"tls-port"_s, u"API-SSL port (0: any free port)."_s, u"port"_s,
+                                     u"8729"_s);
     const QCommandLineOption tlsCert(u"tls-cert"_s, u"PEM certificate for API-SSL."_s, u"file"_s);
     const QCommandLineOption tlsKey(u"tls-key"_s, u"PEM private key for API-SSL."_s, u"file"_s);
     const QCommandLineOption user(u"user"_s, u"Router login user."_s, u"name"_s, u"admin"_s);
@@ -64,8 +65,8 @@ int main(int argc, char **argv) {
         const QByteArray json = readFile(parser.value(seed), &ok);
         QString error;
         if (!ok || !sim.loadSeed(json, &error)) {
-            std::fprintf(stderr, "routersim: cannot read the seed file %s %s\n", qPrintable(parser.value(seed)),
-                         qPrintable(error));
+            std::fprintf(stderr, "routersim: cannot read the seed file %s %s\n",
+                         qPrintable(parser.value(seed)), qPrintable(error));
             return 2;
         }
     }
@@ -78,7 +79,8 @@ int main(int argc, char **argv) {
         bool certOk = false;
         bool keyOk = false;
         const QByteArray certPem = readFile(parser.value(tlsCert), &certOk);
-        const QByteArray keyPem = readFile(parser.isSet(tlsKey) ? parser.value(tlsKey) : parser.value(tlsCert), &keyOk);
+        const QByteArray keyPem =
+            readFile(parser.isSet(tlsKey) ? parser.value(tlsKey) : parser.value(tlsCert), &keyOk);
         const QSslCertificate certificate(certPem, QSsl::Pem);
         const QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
         const QSslKey ecKey(keyPem, QSsl::Ec, QSsl::Pem);
@@ -88,7 +90,8 @@ int main(int argc, char **argv) {
         }
         if (!sim.listenTls(certificate, key.isNull() ? ecKey : key,
                            static_cast<quint16>(parser.value(tlsPort).toUInt()))) {
-            std::fprintf(stderr, "routersim: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(tlsPort)));
+            std::fprintf(stderr, "routersim: cannot listen on 127.0.0.1:%s\n",
+                         qPrintable(parser.value(tlsPort)));
             return 1;
         }
         std::printf("api-ssl 127.0.0.1:%u\n", sim.tlsPort());

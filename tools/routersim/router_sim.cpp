@@ -64,7 +64,10 @@ Behaviour Behaviour::once() const {
 // One API connection: decodes sentences and writes the answers.
 class RouterSim::Session : public QObject {
 public:
-    Session(RouterSim &sim, QTcpSocket *socket) : QObject(socket), m_sim(sim), m_socket(socket) {
+    Session(RouterSim &sim, QTcpSocket *socket)
+        : QObject(socket)
+        , m_sim(sim)
+        , m_socket(socket) {
         connect(socket, &QIODevice::readyRead, this, &Session::onData);
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -172,7 +175,9 @@ private:
 class RouterSim::TlsServer : public QTcpServer {
 public:
     TlsServer(RouterSim &sim, QSslCertificate certificate, QSslKey key)
-        : m_sim(sim), m_certificate(std::move(certificate)), m_key(std::move(key)) {}
+        : m_sim(sim)
+        , m_certificate(std::move(certificate))
+        , m_key(std::move(key)) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override {
@@ -194,7 +199,8 @@ private:
     QSslKey m_key;
 };
 
-RouterSim::RouterSim(QObject *parent) : QObject(parent) {
+RouterSim::RouterSim(QObject *parent)
+    : QObject(parent) {
     m_logins.insert(u"admin"_s, QString());
     m_menus[u"/system/identity"_s] = {{{u"name"_s, u"MikroTik"_s}}};
     m_menus[u"/system/resource"_s] = {{{u"uptime"_s, u"1d2h3m4s"_s},
@@ -220,7 +226,9 @@ RouterSim::RouterSim(QObject *parent) : QObject(parent) {
                                            {u"default"_s, u"true"_s}});
 }
 
-RouterSim::~RouterSim() { dropAll(); }
+RouterSim::~RouterSim() {
+    dropAll();
+}
 
 bool RouterSim::listen(quint16 port) {
     m_plain = std::make_unique<QTcpServer>();
@@ -237,15 +245,21 @@ bool RouterSim::listenTls(const QSslCertificate &certificate, const QSslKey &key
     return m_tls->listen(QHostAddress::LocalHost, port);
 }
 
-quint16 RouterSim::port() const { return m_plain ? m_plain->serverPort() : 0; }
-quint16 RouterSim::tlsPort() const { return m_tls ? m_tls->serverPort() : 0; }
+quint16 RouterSim::port() const {
+    return m_plain ? m_plain->serverPort() : 0;
+}
+quint16 RouterSim::tlsPort() const {
+    return m_tls ? m_tls->serverPort() : 0;
+}
 
 void RouterSim::setLogin(const QString &user, const QString &password) {
     m_logins.clear();
     m_logins.insert(user, password);
 }
 
-void RouterSim::addLogin(const QString &user, const QString &password) { m_logins.insert(user, password); }
+void RouterSim::addLogin(const QString &user, const QString &password) {
+    m_logins.insert(user, password);
+}
 
 QString RouterSim::addRow(const QString &path, TextRow row) {
     const QString id = u'*' + QString::number(m_nextId++, 16).toUpper();
@@ -287,7 +301,9 @@ bool RouterSim::loadSeed(const QByteArray &json, QString *error) {
     return true;
 }
 
-void RouterSim::script(const QString &command, Behaviour behaviour) { m_rules.append({command, behaviour}); }
+void RouterSim::script(const QString &command, Behaviour behaviour) {
+    m_rules.append({command, behaviour});
+}
 
 Behaviour *RouterSim::ruleFor(const QString &command) {
     for (auto &[pattern, behaviour] : m_rules) {
@@ -299,9 +315,10 @@ Behaviour *RouterSim::ruleFor(const QString &command) {
 }
 
 int RouterSim::openConnections() const {
-    return static_cast<int>(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const QPointer<QTcpSocket> &s) {
-        return s && s->state() == QAbstractSocket::ConnectedState;
-    }));
+    return static_cast<int>(
+        std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const QPointer<QTcpSocket> &s) {
+            return s && s->state() == QAbstractSocket::ConnectedState;
+        }));
 }
 
 void RouterSim::dropAll() {
@@ -419,7 +436,8 @@ QList<QStringList> RouterSim::menuCommand(const QString &menu, const QString &ve
 
     // The rows named by ".id" or "numbers" (ids or names, comma-separated); false when one is missing.
     auto targets = [&](QList<qsizetype> &found) {
-        const QString list = attributes.contains(u".id"_s) ? attributes.value(u".id"_s) : attributes.value(u"numbers"_s);
+        const QString list =
+            attributes.contains(u".id"_s) ? attributes.value(u".id"_s) : attributes.value(u"numbers"_s);
         for (const QString &item : list.split(u',', Qt::SkipEmptyParts)) {
             const auto at = std::find_if(rows.cbegin(), rows.cend(), [&](const TextRow &row) {
                 return row.value(u".id"_s) == item || row.value(u"name"_s) == item;
@@ -453,10 +471,12 @@ QList<QStringList> RouterSim::menuCommand(const QString &menu, const QString &ve
     }
     if (verb == u"add"_s) {
         const QString name = values.value(u"name"_s);
-        if (!name.isEmpty() && std::any_of(rows.cbegin(), rows.cend(),
-                                           [&](const TextRow &row) { return row.value(u"name"_s) == name; })) {
+        if (!name.isEmpty() && std::any_of(rows.cbegin(), rows.cend(), [&](const TextRow &row) {
+                return row.value(u"name"_s) == name;
+            })) {
             const QString kind = menu.section(u'/', -1);
-            return trap(u"failure: already have "_s + (kind == u"user"_s || kind == u"profile"_s ? kind : u"item"_s) +
+            return trap(u"failure: already have "_s +
+                        (kind == u"user"_s || kind == u"profile"_s ? kind : u"item"_s) +
                         u" with such name"_s);
         }
         return {{u"!done"_s, u"=ret="_s + addRow(menu, values)}};

@@ -16,7 +16,6 @@
 #include <QSslKey>
 #include <QString>
 #include <QStringList>
-
 #include <chrono>
 #include <memory>
 

@@ -63,7 +63,8 @@ private:
 // other AppException, what() of a standard exception.
 QString errorText(std::exception_ptr error);
 
-// The error as a MikroTikException (type kept), or null when it is of another kind.
+// The error as a MikroTikException (type kept), or null when it is of another kind. The pointer
+// lives as long as `error` does: keep the exception_ptr in a variable, not a temporary.
 const MikroTikException *asMikroTikException(const std::exception_ptr &error);
 
 } // namespace tavix::mikrotik

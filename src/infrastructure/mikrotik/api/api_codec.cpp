@@ -1,7 +1,6 @@
 #include "infrastructure/mikrotik/api/api_codec.h"
 
 #include <QStringDecoder>
-
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -83,7 +82,8 @@ quint32 ApiCodec::decodeLength(QByteArrayView buffer, qsizetype pos) {
     }
 }
 
-ApiSentenceDecoder::ApiSentenceDecoder() : m_buffer(4096, '\0') {}
+ApiSentenceDecoder::ApiSentenceDecoder()
+    : m_buffer(4096, '\0') {}
 
 QList<QStringList> ApiSentenceDecoder::add(QByteArrayView chunk) {
     QList<QStringList> sentences;
@@ -124,7 +124,8 @@ QList<QStringList> ApiSentenceDecoder::add(QByteArrayView chunk) {
         if (length > 0) {
             // Malformed UTF-8 becomes the replacement character instead of failing.
             QStringDecoder utf8(QStringDecoder::Utf8);
-            m_words << utf8.decode(QByteArrayView(m_buffer.constData() + start, static_cast<qsizetype>(length)));
+            m_words << utf8.decode(
+                QByteArrayView(m_buffer.constData() + start, static_cast<qsizetype>(length)));
         } else {
             sentences << m_words;
             m_words.clear();

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <stdexcept>
 
@@ -16,7 +15,8 @@ namespace tavix::mikrotik::api {
 // The received bytes are not RouterOS API words (a control byte where a length was expected).
 class ApiFormatException : public std::runtime_error {
 public:
-    explicit ApiFormatException(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ApiFormatException(const QString &message)
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
 

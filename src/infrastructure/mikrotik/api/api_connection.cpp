@@ -22,7 +22,8 @@ QString apiErrorKindName(ApiErrorKind kind) {
     return {};
 }
 
-ApiProtocolException::ApiProtocolException(ApiErrorKind kind, QString message, std::optional<QString> category)
+ApiProtocolException::ApiProtocolException(ApiErrorKind kind, QString message,
+                                           std::optional<QString> category)
     : std::runtime_error((u"RouterOS API "_s + apiErrorKindName(kind) + u": "_s + message).toStdString())
     , m_kind(kind)
     , m_message(std::move(message))
@@ -79,15 +80,16 @@ ApiConnection::ApiConnection(std::unique_ptr<ApiTransport> transport, std::share
     connect(m_transport.get(), &ApiTransport::received, this, &ApiConnection::onData);
     connect(m_transport.get(), &ApiTransport::failed, this,
             [this](const QString &error) { shutdown(ApiProtocolException(ApiErrorKind::lost, error)); });
-    connect(m_transport.get(), &ApiTransport::ended, this, [this] {
-        shutdown(ApiProtocolException(ApiErrorKind::lost, u"connection closed by router"_s));
-    });
+    connect(m_transport.get(), &ApiTransport::ended, this,
+            [this] { shutdown(ApiProtocolException(ApiErrorKind::lost, u"connection closed by router"_s)); });
 }
 
-ApiConnection::~ApiConnection() { close(); }
+ApiConnection::~ApiConnection() {
+    close();
+}
 
-QCoro::Task<ApiResponse> ApiConnection::send(QStringList words, std::optional<std::chrono::milliseconds> timeout,
-                                             bool tagged) {
+QCoro::Task<ApiResponse> ApiConnection::send(QStringList words,
+                                             std::optional<std::chrono::milliseconds> timeout, bool tagged) {
     if (m_closed) {
         throw ApiProtocolException(ApiErrorKind::lost, u"connection closed"_s);
     }
@@ -129,7 +131,9 @@ QCoro::Task<ApiResponse> ApiConnection::send(QStringList words, std::optional<st
     co_return co_await future;
 }
 
-void ApiConnection::close() { shutdown(ApiProtocolException(ApiErrorKind::lost, u"connection closed"_s)); }
+void ApiConnection::close() {
+    shutdown(ApiProtocolException(ApiErrorKind::lost, u"connection closed"_s));
+}
 
 std::shared_ptr<ApiConnection::Pending> ApiConnection::take(const QString &key) {
     for (qsizetype i = 0; i < m_pending.size(); ++i) {

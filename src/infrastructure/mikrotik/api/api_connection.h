@@ -4,13 +4,11 @@
 #include "infrastructure/mikrotik/api/api_codec.h"
 #include "infrastructure/mikrotik/api/api_transport.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -38,8 +36,8 @@ private:
 
 // The result of a request that ended with !done.
 struct ApiResponse {
-    QList<TextRow> rows;  // the attributes of every !re, in arrival order
-    TextRow done;         // the attributes of !done
+    QList<TextRow> rows; // the attributes of every !re, in arrival order
+    TextRow done;        // the attributes of !done
 };
 
 // One RouterOS API connection over a transport: frames command sentences, decodes the reply
@@ -56,7 +54,8 @@ public:
 
     // Sends one command (its path first, then its words) and completes with its reply.
     // Untagged sending is for the login only; at most one untagged request may be pending.
-    QCoro::Task<ApiResponse> send(QStringList words, std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+    QCoro::Task<ApiResponse> send(QStringList words,
+                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt,
                                   bool tagged = true);
     void close();
     bool isClosed() const { return m_closed; }

@@ -1,16 +1,11 @@
 #include "infrastructure/mikrotik/api/api_socket.h"
 
+#include "infrastructure/mikrotik/net/socket_wait.h"
 #include "infrastructure/mikrotik/net/wifi_route.h"
 
-#include <QFuture>
 #include <QNetworkProxy>
-#include <QPromise>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QTimer>
-
-#include <QCoro/QCoroFuture>
-
 #include <cerrno>
 #include <cstring>
 
@@ -22,25 +17,30 @@ QString ApiEndpoint::label() const {
     return (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
 }
 
-QString ApiEndpoint::service() const { return tls ? u"api-ssl"_s : u"api"_s; }
+QString ApiEndpoint::service() const {
+    return tls ? u"api-ssl"_s : u"api"_s;
+}
 
 namespace {
 
 QString timeoutText(const ApiEndpoint &endpoint, bool availableFrom) {
-    return u"انتهت مهلة الاتصال بالراوتر ("_s + endpoint.label() + u") — تأكد أنك على نفس الشبكة وأن خدمة "_s +
-           endpoint.service() + u" مسموحة من عنوانك"_s + (availableFrom ? u" (Available From)"_s : QString());
+    return u"انتهت مهلة الاتصال بالراوتر ("_s + endpoint.label() +
+           u") — تأكد أنك على نفس الشبكة وأن خدمة "_s + endpoint.service() + u" مسموحة من عنوانك"_s +
+           (availableFrom ? u" (Available From)"_s : QString());
 }
 
 } // namespace
 
 std::exception_ptr mapApiSocketError(const SocketFailure &failure, const ApiEndpoint &endpoint) {
-    const QString details = failure.osMessage.isEmpty() ? failure.message : failure.message + u' ' + failure.osMessage;
+    const QString details =
+        failure.osMessage.isEmpty() ? failure.message : failure.message + u' ' + failure.osMessage;
     const auto &trust = *endpoint.trust;
     if (trust.mismatch()) {
         return std::make_exception_ptr(MikroTikException(
             u"بصمة شهادة API-SSL للراوتر ("_s + endpoint.label() +
                 u") تغيّرت! قد يكون الاتصال معترَضاً. إن كنت غيّرت الشهادة بنفسك فأعد تعيين الشهادة الموثوقة من الإعدادات."_s,
-            std::nullopt, u"expected "_s + trust.pinned().value_or(QString()) + u" got "_s + *trust.mismatch()));
+            std::nullopt,
+            u"expected "_s + trust.pinned().value_or(QString()) + u" got "_s + *trust.mismatch()));
     }
     if (failure.tls) {
         return std::make_exception_ptr(RouterConnectException(
@@ -64,8 +64,8 @@ std::exception_ptr mapApiSocketError(const SocketFailure &failure, const ApiEndp
     }
     if (text.contains(u"host lookup"_s) || text.contains(u"no address"_s) || text.contains(u"nodename"_s)) {
         return std::make_exception_ptr(RouterConnectException(
-            RouterConnectFailure::unreachable, u"تعذر العثور على الراوتر ("_s + endpoint.host + u") — تحقق من العنوان"_s,
-            details));
+            RouterConnectFailure::unreachable,
+            u"تعذر العثور على الراوتر ("_s + endpoint.host + u") — تحقق من العنوان"_s, details));
     }
     return std::make_exception_ptr(RouterConnectException(
         RouterConnectFailure::unreachable,
@@ -76,11 +76,13 @@ std::exception_ptr mapApiSocketError(std::exception_ptr failure, const ApiEndpoi
     if (asMikroTikException(failure)) {
         return failure;
     }
-    return std::make_exception_ptr(RouterConnectException(
-        RouterConnectFailure::unreachable, u"تعذر الاتصال بالراوتر ("_s + endpoint.label() + u')', errorText(failure)));
+    return std::make_exception_ptr(
+        RouterConnectException(RouterConnectFailure::unreachable,
+                               u"تعذر الاتصال بالراوتر ("_s + endpoint.label() + u')', errorText(failure)));
 }
 
-SocketTransport::SocketTransport(std::unique_ptr<QTcpSocket> socket) : m_socket(std::move(socket)) {
+SocketTransport::SocketTransport(std::unique_ptr<QTcpSocket> socket)
+    : m_socket(std::move(socket)) {
     QTcpSocket *s = m_socket.get();
     connect(s, &QIODevice::readyRead, this, [this] {
         const QByteArray chunk = m_socket->readAll();
@@ -107,7 +109,9 @@ SocketTransport::SocketTransport(std::unique_ptr<QTcpSocket> socket) : m_socket(
     });
 }
 
-SocketTransport::~SocketTransport() { destroy(); }
+SocketTransport::~SocketTransport() {
+    destroy();
+}
 
 void SocketTransport::add(const QByteArray &bytes) {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -130,31 +134,7 @@ void SocketTransport::destroy() {
 
 namespace {
 
-enum class Outcome { done, failed, timedOut };
-
-// Waits for `signal` of the socket, its first error, or the time limit, whichever comes first.
-template <typename Socket, typename Signal>
-QCoro::Task<Outcome> waitFor(Socket *socket, Signal signal, std::chrono::milliseconds limit) {
-    QPromise<int> promise;
-    promise.start();
-    QFuture<int> future = promise.future();
-    QObject guard;
-    bool settled = false;
-    auto settle = [&](Outcome outcome) {
-        if (!settled) {
-            settled = true;
-            promise.addResult(static_cast<int>(outcome));
-            promise.finish();
-        }
-    };
-    QObject::connect(socket, signal, &guard, [&] { settle(Outcome::done); });
-    QObject::connect(socket, &QAbstractSocket::errorOccurred, &guard, [&] { settle(Outcome::failed); });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &guard, [&] { settle(Outcome::timedOut); });
-    timer.start(limit);
-    co_return static_cast<Outcome>(co_await future);
-}
+using Outcome = net::SocketWait;
 
 SocketFailure failureOf(const QAbstractSocket &socket, bool tls, const QString &host) {
     SocketFailure failure;
@@ -219,14 +199,15 @@ QCoro::Task<std::unique_ptr<ApiTransport>> connectApiTransport(ApiEndpoint endpo
 
     socket->connectToHost(endpoint.host, static_cast<quint16>(endpoint.port));
     if (socket->state() == QAbstractSocket::HostLookupState) {
-        const Outcome lookup = co_await waitFor(socket.get(), &QAbstractSocket::hostFound, endpoint.connectTimeout);
+        const Outcome lookup =
+            co_await net::waitForSocket(socket.get(), &QAbstractSocket::hostFound, endpoint.connectTimeout);
         if (lookup != Outcome::done && socket->state() != QAbstractSocket::ConnectedState) {
             std::rethrow_exception(fail(lookup, false));
         }
     }
     if (socket->state() != QAbstractSocket::ConnectedState) {
         const Outcome connected =
-            co_await waitFor(socket.get(), &QAbstractSocket::connected, endpoint.connectTimeout);
+            co_await net::waitForSocket(socket.get(), &QAbstractSocket::connected, endpoint.connectTimeout);
         if (connected != Outcome::done) {
             std::rethrow_exception(fail(connected, false));
         }
@@ -235,7 +216,8 @@ QCoro::Task<std::unique_ptr<ApiTransport>> connectApiTransport(ApiEndpoint endpo
 
     if (endpoint.tls) {
         socket->startClientEncryption();
-        const Outcome secured = co_await waitFor(socket.get(), &QSslSocket::encrypted, endpoint.connectTimeout);
+        const Outcome secured =
+            co_await net::waitForSocket(socket.get(), &QSslSocket::encrypted, endpoint.connectTimeout);
         if (secured != Outcome::done) {
             std::rethrow_exception(fail(secured, true));
         }

@@ -3,12 +3,10 @@
 #include "infrastructure/mikrotik/api/api_transport.h"
 #include "infrastructure/mikrotik/net/cert_trust.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -36,9 +34,9 @@ struct ApiEndpoint {
 
 // A socket failure while opening a connection.
 struct SocketFailure {
-    bool tls = false;      // it happened while securing the connection
-    QString message;       // the socket layer's message
-    QString osMessage;     // the operating system's message, when known
+    bool tls = false;  // it happened while securing the connection
+    QString message;   // the socket layer's message
+    QString osMessage; // the operating system's message, when known
     std::optional<int> osCode;
 };
 

@@ -30,7 +30,8 @@ std::optional<QString> CertTrust::captureFirstUse() {
     return m_pinned;
 }
 
-std::exception_ptr mapPlatformError(const PlatformFailure &failure, const QString &label, const CertTrust &trust) {
+std::exception_ptr mapPlatformError(const PlatformFailure &failure, const QString &label,
+                                    const CertTrust &trust) {
     using Kind = PlatformFailure::Kind;
     const bool tls = failure.kind == Kind::tls ||
                      (failure.kind == Kind::httpClient && failure.message.toLower().contains(u"handshake"_s));
@@ -38,14 +39,17 @@ std::exception_ptr mapPlatformError(const PlatformFailure &failure, const QStrin
         return std::make_exception_ptr(MikroTikException(
             u"بصمة شهادة HTTPS للراوتر ("_s + label +
                 u") تغيّرت! قد يكون الاتصال معترَضاً. إن كنت غيّرت الشهادة بنفسك فأعد تعيين الشهادة الموثوقة من الإعدادات."_s,
-            std::nullopt, u"expected "_s + trust.pinned().value_or(QString()) + u" got "_s + *trust.mismatch()));
+            std::nullopt,
+            u"expected "_s + trust.pinned().value_or(QString()) + u" got "_s + *trust.mismatch()));
     }
-    const QString details = failure.osMessage.isEmpty() ? failure.message : failure.message + u' ' + failure.osMessage;
+    const QString details =
+        failure.osMessage.isEmpty() ? failure.message : failure.message + u' ' + failure.osMessage;
     if (tls) {
-        return std::make_exception_ptr(RouterConnectException(
-            RouterConnectFailure::tls,
-            u"فشل اتصال HTTPS الآمن بالراوتر ("_s + label + u") — تأكد من تفعيل www-ssl وشهادته، أو استخدم طريقة API"_s,
-            details));
+        return std::make_exception_ptr(
+            RouterConnectException(RouterConnectFailure::tls,
+                                   u"فشل اتصال HTTPS الآمن بالراوتر ("_s + label +
+                                       u") — تأكد من تفعيل www-ssl وشهادته، أو استخدم طريقة API"_s,
+                                   details));
     }
     if (failure.kind == Kind::socket || (failure.kind == Kind::httpClient && failure.socketLevel)) {
         const QString text = (failure.message + u' ' + failure.osMessage).toLower();
@@ -53,21 +57,25 @@ std::exception_ptr mapPlatformError(const PlatformFailure &failure, const QStrin
         if (text.contains(u"refused"_s) || code == 111 || code == 10061 || code == 61) {
             return std::make_exception_ptr(RouterConnectException(
                 RouterConnectFailure::refused,
-                u"الراوتر ("_s + label + u") رفض الاتصال — فعّل خدمة www أو www-ssl وتأكد من المنفذ"_s, details));
+                u"الراوتر ("_s + label + u") رفض الاتصال — فعّل خدمة www أو www-ssl وتأكد من المنفذ"_s,
+                details));
         }
         if (text.contains(u"connection timed out"_s) && !text.contains(u"reset"_s)) {
-            return std::make_exception_ptr(RouterConnectException(
-                RouterConnectFailure::timeout,
-                u"انتهت مهلة الاتصال بالراوتر ("_s + label + u") — تأكد أنك على نفس الشبكة وأن الخدمة مفعّلة"_s,
-                details));
+            return std::make_exception_ptr(
+                RouterConnectException(RouterConnectFailure::timeout,
+                                       u"انتهت مهلة الاتصال بالراوتر ("_s + label +
+                                           u") — تأكد أنك على نفس الشبكة وأن الخدمة مفعّلة"_s,
+                                       details));
         }
-        if (text.contains(u"host lookup"_s) || text.contains(u"no address"_s) || text.contains(u"nodename"_s)) {
+        if (text.contains(u"host lookup"_s) || text.contains(u"no address"_s) ||
+            text.contains(u"nodename"_s)) {
             return std::make_exception_ptr(RouterConnectException(
-                RouterConnectFailure::unreachable, u"تعذر العثور على الراوتر ("_s + label + u") — تحقق من العنوان"_s,
-                details));
+                RouterConnectFailure::unreachable,
+                u"تعذر العثور على الراوتر ("_s + label + u") — تحقق من العنوان"_s, details));
         }
-        return std::make_exception_ptr(MikroTikException(
-            u"تعذر الوصول إلى الراوتر ("_s + label + u") — تأكد أنك على نفس الشبكة"_s, std::nullopt, details));
+        return std::make_exception_ptr(
+            MikroTikException(u"تعذر الوصول إلى الراوتر ("_s + label + u") — تأكد أنك على نفس الشبكة"_s,
+                              std::nullopt, details));
     }
     return nullptr;
 }

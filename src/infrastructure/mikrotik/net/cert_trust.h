@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace tavix::mikrotik::net {
@@ -37,15 +36,16 @@ private:
 struct PlatformFailure {
     enum class Kind { tls, socket, httpClient, other };
     Kind kind = Kind::other;
-    QString message;                   // the layer's own message
-    QString osMessage;                 // the operating system's message, when there is one
-    std::optional<int> osCode;         // the operating system's error number
-    bool socketLevel = false;          // for httpClient: the failure is a socket error underneath
+    QString message;           // the layer's own message
+    QString osMessage;         // the operating system's message, when there is one
+    std::optional<int> osCode; // the operating system's error number
+    bool socketLevel = false;  // for httpClient: the failure is a socket error underneath
 };
 
 // The router exception (a RouterConnectException for connection-level failures) of a failure of
 // the REST client's HTTP layer, or null when it is not a socket or TLS failure (the REST client
 // maps those itself). `label` is the router address's normalized text.
-std::exception_ptr mapPlatformError(const PlatformFailure &failure, const QString &label, const CertTrust &trust);
+std::exception_ptr mapPlatformError(const PlatformFailure &failure, const QString &label,
+                                    const CertTrust &trust);
 
 } // namespace tavix::mikrotik::net

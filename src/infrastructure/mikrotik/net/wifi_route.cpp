@@ -2,6 +2,8 @@
 
 namespace tavix::mikrotik::net {
 
-QCoro::Task<std::optional<int>> WifiRoute::openTunnel(QString, int) { co_return std::nullopt; }
+QCoro::Task<std::optional<int>> WifiRoute::openTunnel(QString, int) {
+    co_return std::nullopt;
+}
 
 } // namespace tavix::mikrotik::net
