@@ -16,6 +16,7 @@ packages=(
   qcoro-qt6-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-shadertools-dev
   fonts-noto-core fonts-material-design-icons-iconfont
   xvfb xauth x11-utils imagemagick poppler-utils zbar-tools libgl1-mesa-dri
   vsftpd dbus gnome-keyring libsecret-tools

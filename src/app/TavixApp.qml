@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tavix.App
 import Tavix.Theme
+import Tavix.UiKit
 
 // The root view: the frame placed once around everything the user sees.
 Item {
@@ -38,4 +39,7 @@ Item {
             textScale: frame.textScale
         }
     }
+
+    // The window's snack bar, over everything.
+    SnackHost { }
 }

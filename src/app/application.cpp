@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "app/theme/theme.h"
+#include "app/ui_kit/kit_clock.h"
+#include "core/utils/app_clock.h"
 #include "core/cloud/cloud_bootstrap.h"
 
 #include <QQuickView>
@@ -34,6 +36,7 @@ QCoro::Task<> Application::start() {
     m_container->overrideWithValue(cloud::firebaseReadyProvider, cloudReady);
 
     theme::Theme::bindThemeMode(*m_container);
+    ui_kit::setUiClock(m_container->read(appClockProvider));
 
     QQuickView *view = m_context.view;
     view->setSource(rootViewUrl());

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace tavix {
-void importQmlModules();
-}
+#include <tavix/qml_imports.h>
 
 TEST(RootView, BuildsInsideTheFrameCentredInAWideWindow) {
     tavix::importQmlModules();
     QQuickView view;
+    tavix::prepareQmlEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1920, 720);
     view.setSource(tavix::app::Application::rootViewUrl());

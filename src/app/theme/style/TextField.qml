@@ -12,6 +12,7 @@ T.TextField {
     property string prefixIconName: ""
     property string suffixIconName: ""
     readonly property bool hasError: errorText !== ""
+    readonly property bool mirrored: LayoutMirroring.enabled
     readonly property real labelSpace: label !== "" ? labelText.implicitHeight + 2 : 0
     readonly property real boxHeight: Math.max(44, labelSpace + contentHeight + 20)
     readonly property real belowHeight: below.visible ? below.implicitHeight + 4 : 0

@@ -1,0 +1,159 @@
+#include "app/theme/desktop_appearance.h"
+#include "app/ui_kit/snack.h"
+#include "qml_fixture.h"
+#include "support/wait.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+using namespace tavix;
+using theme::DesktopAppearance;
+
+namespace {
+
+class KitControls : public ::testing::Test {
+protected:
+    void TearDown() override { DesktopAppearance::instance().setReduceMotion(false); }
+
+    QQuickItem *child(QObject *root, const char *name) {
+        return root->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    test::QmlFixture qml;
+};
+
+// Items by name through the visual tree (a Repeater's entries are not QObject children).
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found) {
+    if (item->objectName() == name) {
+        found << item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collect(child, name, found);
+    }
+}
+
+} // namespace
+
+TEST_F(KitControls, LoopsStopAtRestWhenMotionIsReducedAndRunAgainAfter) {
+    for (const char *type : {"PulseDot", "RadarSweep", "Shimmer"}) {
+        auto loop = qml.make(QByteArray(type) + " { width: 90; height: 90 }");
+        ASSERT_TRUE(loop);
+        EXPECT_TRUE(loop->property("running").toBool()) << type;
+        ASSERT_TRUE(test::waitUntil([&] { return loop->property("v").toReal() > 0; })) << type;
+        DesktopAppearance::instance().setReduceMotion(true);
+        EXPECT_FALSE(loop->property("running").toBool()) << type;
+        EXPECT_EQ(loop->property("v").toReal(), 0.0) << type;
+        DesktopAppearance::instance().setReduceMotion(false);
+        EXPECT_TRUE(loop->property("running").toBool()) << type;
+    }
+}
+
+TEST_F(KitControls, EntranceWaitsForItsIndexUnlessMotionIsReduced) {
+    auto late = qml.make("FadeSlideIn { index: 20; Rectangle { width: 10; height: 10 } }");
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->property("v").toReal(), 0.0);
+    // The latest start is 660 ms after it is placed.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(test::waitUntil([&] { return late->property("v").toReal() > 0; }));
+    EXPECT_GE(clock.elapsed(), 600);
+
+    auto early = qml.make("FadeSlideIn { index: -3 }");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return early->property("v").toReal() > 0; }, std::chrono::milliseconds(300)));
+
+    DesktopAppearance::instance().setReduceMotion(true);
+    auto still = qml.make("FadeSlideIn { index: 5 }");
+    EXPECT_EQ(still->property("v").toReal(), 1.0);
+    EXPECT_EQ(still->property("eased").toReal(), 1.0);
+}
+
+TEST_F(KitControls, PressableScaleIsOnlyAButtonWithAnAction) {
+    auto plain = qml.make("PressableScale { }");
+    EXPECT_FALSE(plain->property("interactive").toBool());
+    EXPECT_FALSE(plain->property("activeFocusOnTab").toBool());
+
+    auto longOnly = qml.make("PressableScale { longPressAction: function() {} }");
+    EXPECT_TRUE(longOnly->property("interactive").toBool());
+    EXPECT_FALSE(longOnly->property("activeFocusOnTab").toBool());
+
+    auto tap = qml.make("PressableScale { tapAction: function() {} }");
+    EXPECT_TRUE(tap->property("activeFocusOnTab").toBool());
+}
+
+TEST_F(KitControls, AnimatedCountShowsAtOnceThenMovesToTheNewValue) {
+    auto count = qml.make("AnimatedCount { number: 10 }");
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("10"));
+    count->setProperty("number", 20);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const double shown = count->property("shown").toDouble();
+        return shown > 10 && shown < 20;
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return count->property("text").toString() == QStringLiteral("20"); }));
+
+    DesktopAppearance::instance().setReduceMotion(true);
+    count->setProperty("number", 1234);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("1,234"));
+}
+
+TEST_F(KitControls, ErrorCardShowsOnlyTheButtonsItHas) {
+    struct Case {
+        const char *qml;
+        bool row;
+        bool retry;
+        bool details;
+    };
+    const Case cases[] = {
+        {"ErrorCard { title: 't'; message: 'm' }", false, false, false},
+        {"ErrorCard { title: 't'; message: 'm'; details: 'd' }", true, false, true},
+        {"ErrorCard { title: 't'; message: 'm'; onRetry: function() {} }", true, true, false},
+    };
+    for (const Case &c : cases) {
+        auto card = qml.make(c.qml);
+        EXPECT_EQ(child(card.get(), "errorButtons")->isVisible(), c.row) << c.qml;
+        EXPECT_EQ(child(card.get(), "retryButton")->property("visible").toBool() && c.row, c.retry) << c.qml;
+        EXPECT_EQ(child(card.get(), "detailsButton")->property("visible").toBool() && c.row, c.details)
+            << c.qml;
+    }
+}
+
+TEST_F(KitControls, EmptyStateFormFollowsTheHeight) {
+    for (const auto &[height, compact] : {std::pair{169, true}, std::pair{170, false}}) {
+        auto empty = qml.make("EmptyState { width: 400; height: " + QByteArray::number(height) +
+                              "; title: 'لا شيء' }");
+        EXPECT_EQ(empty->property("compact").toBool(), compact) << height;
+    }
+}
+
+TEST_F(KitControls, ProgressBarHoldsItsValue) {
+    for (const auto &[value, fill] : {std::pair{1.7, 200.0}, std::pair{-0.2, 0.0}, std::pair{0.5, 100.0}}) {
+        auto bar = qml.make("AppProgressBar { width: 200; value: " + QByteArray::number(value) + " }");
+        EXPECT_DOUBLE_EQ(child(bar.get(), "progressFill")->width(), fill) << value;
+    }
+}
+
+TEST_F(KitControls, SkeletonRowsAlternateTheirWidths) {
+    auto list = qml.make("SkeletonList { width: 400; height: 400; rowCount: 3; rowHeight: 60 }");
+    QList<qreal> widths;
+    QList<QQuickItem *> lines;
+    collect(qobject_cast<QQuickItem *>(list.get()), QStringLiteral("skeletonLine"), lines);
+    for (QQuickItem *line : lines) {
+        widths << line->width();
+    }
+    ASSERT_EQ(widths.size(), 6);
+    const qreal remaining = 400 - 32 - 24 - 42 - 12;
+    const qreal expected[] = {0.55, 0.8, 0.4, 0.7, 0.55, 0.8};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(widths[i], remaining * expected[i], 0.01) << i;
+    }
+}
+
+TEST_F(KitControls, SnackBarShowsAtMostFourLines) {
+    auto host = qml.make("Item { width: 400; height: 300; SnackHost { } }");
+    ui_kit::AppSnack::instance().show(QStringLiteral("١\n٢\n٣\n٤\n٥\n٦"), ui_kit::SnackKind::Error);
+    auto *text = host->findChild<QQuickItem *>(QStringLiteral("snackText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("lineCount").toInt(), 4);
+    EXPECT_TRUE(text->property("truncated").toBool());
+}
