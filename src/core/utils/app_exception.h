@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 #include <string>
 
@@ -18,6 +17,27 @@ public:
 private:
     QString m_message;
     std::string m_utf8;
+};
+
+// An operation that is not valid in the current state (the database is not open yet, a schema
+// step is missing, a transaction has already ended).
+class StateError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// A value handed to an operation that it cannot take. The message may be empty: the user then
+// reads a general "invalid value" text.
+class ArgumentError : public AppException {
+public:
+    explicit ArgumentError(QString message = {})
+        : AppException(std::move(message)) {}
+};
+
+// Text that cannot be read as the data it should hold.
+class FormatError : public AppException {
+public:
+    using AppException::AppException;
 };
 
 // The text of any caught exception for the console (not for the user: see userErrorText).
