@@ -1,0 +1,104 @@
+#include "core/db/app_database.h"
+
+#include "core/db/schema.h"
+#include "core/utils/tasks.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace tavix::db {
+
+namespace {
+QCoro::Task<> openSchema(Transaction txn) {
+    const int version = int((co_await txn.queryValue(u"PRAGMA user_version"_s)).toLongLong());
+    if (version == schema::currentVersion) {
+        co_return;
+    }
+    if (version > schema::currentVersion) {
+        throw StateError(u"قاعدة البيانات من إصدار أحدث للتطبيق (مخطط "_s + QString::number(version) +
+                         u") ولا يمكن فتحها بهذا الإصدار (مخطط "_s + QString::number(schema::currentVersion) +
+                         u"). حدّث التطبيق إلى آخر إصدار — لم يُعدَّل أي شيء في بياناتك."_s);
+    }
+    if (version <= 0) {
+        co_await schema::createSchemaV1(txn);
+        co_await schema::migrate(txn, 1, schema::currentVersion);
+    } else {
+        co_await schema::migrate(txn, version, schema::currentVersion);
+    }
+    // A pragma takes no bound values; the version is a constant of the code.
+    co_await txn.execute(u"PRAGMA user_version = "_s + QString::number(schema::currentVersion));
+}
+
+// What the provider keeps for its disposal: the database once it is open, or the word that it
+// was disposed while still opening.
+struct OpenedDatabase {
+    std::shared_ptr<AppDatabase> database;
+    bool disposed = false;
+};
+
+void closeLater(std::shared_ptr<AppDatabase> database) {
+    spawn(database->close(), u"closing the local database"_s);
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> openForProvider(std::shared_ptr<OpenedDatabase> opened) {
+    std::shared_ptr<AppDatabase> database = co_await AppDatabase::open();
+    if (opened->disposed) {
+        closeLater(database);
+    } else {
+        opened->database = database;
+    }
+    co_return database;
+}
+} // namespace
+
+QString AppDatabase::defaultPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(fileName);
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::open() {
+    return openAt(defaultPath());
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openAt(QString path) {
+    std::shared_ptr<Database> db = co_await Database::open(path);
+    std::exception_ptr error;
+    try {
+        co_await db->transaction(openSchema, TransactionMode::Exclusive);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_await db->close();
+        std::rethrow_exception(error);
+    }
+    co_return std::make_shared<AppDatabase>(std::move(db));
+}
+
+QCoro::Task<> AppDatabase::close() {
+    return m_db->close();
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> buildAppDatabase(state::Ref &ref) {
+    auto opened = std::make_shared<OpenedDatabase>();
+    ref.onDispose([opened] {
+        opened->disposed = true;
+        if (opened->database) {
+            closeLater(std::exchange(opened->database, nullptr));
+        }
+    });
+    return openForProvider(opened);
+}
+
+std::shared_ptr<Database> buildDb(state::Ref &ref) {
+    const state::AsyncValue<std::shared_ptr<AppDatabase>> &database = ref.watch(appDatabaseProvider);
+    if (!database.hasData() || !*database.value()) {
+        throw StateError(u"قاعدة البيانات لم تُفتح بعد"_s);
+    }
+    return (*database.value())->db();
+}
+
+} // namespace tavix::db
