@@ -368,11 +368,13 @@ auto runStatement(std::shared_ptr<Core> core, std::shared_ptr<TransactionState> 
         if (!transaction->active) {
             throw StateError(transactionEndedText);
         }
-        co_return co_await core->onWorker(std::move(work));
+        auto running = core->onWorker(std::move(work));
+        co_return co_await std::move(running);
     }
     Gate::Awaiter waiting = core->gate.acquire();
     Gate::Lock turn = co_await waiting;
-    co_return co_await core->onWorker(std::move(work));
+    auto running = core->onWorker(std::move(work));
+    co_return co_await std::move(running);
 }
 
 // Handles by path; only the UI thread opens and closes databases.
@@ -466,11 +468,13 @@ QCoro::Task<std::shared_ptr<Database>> Database::open(QString path) {
         }
     }
     auto core = std::make_shared<detail::Core>(absolute);
-    co_await core->worker.run([core = core.get()] { core->connection = Connection::open(core->path); });
+    auto opening = core->worker.run([core = core.get()] { core->connection = Connection::open(core->path); });
+    co_await std::move(opening);
     // Another open of the same path may have finished while this one waited.
     if (auto it = databases.find(absolute); it != databases.end()) {
         if (std::shared_ptr<Database> existing = it->second.lock(); existing && !existing->m_core->closing) {
-            co_await core->worker.run([core = core.get()] { core->connection.reset(); });
+            auto closing = core->worker.run([core = core.get()] { core->connection.reset(); });
+            co_await std::move(closing);
             co_return existing;
         }
     }
@@ -494,7 +498,8 @@ QCoro::Task<Transaction> Database::begin(TransactionMode mode) {
     const char *statement = mode == TransactionMode::Exclusive   ? "BEGIN EXCLUSIVE"
                             : mode == TransactionMode::Immediate ? "BEGIN IMMEDIATE"
                                                                  : "BEGIN";
-    co_await core->onWorker([statement](Connection &c) { c.script(statement); });
+    auto beginning = core->onWorker([statement](Connection &c) { c.script(statement); });
+    co_await std::move(beginning);
     auto state = std::make_shared<detail::TransactionState>();
     state->turn = std::move(turn);
     co_return Transaction(core, std::move(state));
@@ -505,7 +510,7 @@ QCoro::Task<> Database::finish(Transaction transaction, bool commit) {
     std::shared_ptr<detail::TransactionState> state = transaction.m_transaction;
     std::exception_ptr error;
     try {
-        co_await core->onWorker([commit](Connection &c) {
+        auto ending = core->onWorker([commit](Connection &c) {
             if (!commit) {
                 // SQLite may already have rolled back by itself after certain errors.
                 if (c.inTransaction()) {
@@ -525,6 +530,7 @@ QCoro::Task<> Database::finish(Transaction transaction, bool commit) {
                 throw;
             }
         });
+        co_await std::move(ending);
     } catch (...) {
         error = std::current_exception();
     }
@@ -550,7 +556,8 @@ QCoro::Task<> Database::close() {
     }
     detail::Gate::Awaiter waiting = core->gate.acquire();
     detail::Gate::Lock turn = co_await waiting;
-    co_await core->worker.run([core = core.get()] { core->connection.reset(); });
+    auto closing = core->worker.run([core = core.get()] { core->connection.reset(); });
+    co_await std::move(closing);
 }
 
 } // namespace tavix::db

@@ -5,9 +5,13 @@
 //
 //   auto db = co_await Database::open(path);
 //   Rows rows = co_await db->query(u"SELECT id FROM batches WHERE router_id = ?"_s, {routerId});
-//   co_await db->transaction([&](Transaction txn) -> QCoro::Task<> {
-//       co_await txn.execute(u"DELETE FROM cards WHERE batch_id = ?"_s, {batchId});
+//   auto deleting = db->transaction([&](Transaction txn) -> QCoro::Task<> {
+//       co_await txn.execute(u"DELETE FROM cards WHERE batch_id = ?"_s, batchId);
 //   });
+//   co_await std::move(deleting);
+//
+// GCC 12 mishandles a lambda, or a braced list, written inside a co_await expression (it
+// destroys the closure twice, or refuses the list): make the task first, then await it.
 //
 // Values are always bound to `?` placeholders; only constant table and column names go into the
 // statement text. An open transaction owns the database until it commits or rolls back: other

@@ -26,6 +26,10 @@ public:
     WorkerThread(const WorkerThread &) = delete;
     WorkerThread &operator=(const WorkerThread &) = delete;
 
+    // Make the task first, then await it:
+    //   auto task = worker.run([path] { return load(path); });
+    //   QByteArray bytes = co_await std::move(task);
+    // GCC 12 destroys a lambda that is written inside the co_await expression twice.
     template <typename F> QCoro::Task<std::invoke_result_t<F>> run(F work);
 
     bool isCurrentThread() const { return QThread::currentThread() == &m_thread; }
