@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -62,28 +62,29 @@ QString PdfFile::text(int page) const {
                                                  u"-enc"_s, u"UTF-8"_s, m_path, u"-"_s}));
 }
 
-QImage PdfFile::render(int page, int dpi) const {
+QImage PdfFile::render(int page, int dpi, QRectF area) const {
     const QString base = m_path + u"-p%1-%2"_s.arg(page).arg(dpi);
-    runTool(u"pdftoppm"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), u"-r"_s,
-                            QString::number(dpi), u"-png"_s, u"-singlefile"_s, m_path, base});
+    QStringList arguments{u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), u"-r"_s,
+                          QString::number(dpi), u"-png"_s, u"-singlefile"_s};
+    if (!area.isEmpty()) {
+        const QRect pixels = QTransform::fromScale(dpi / 72.0, dpi / 72.0).mapRect(area).toAlignedRect();
+        arguments << u"-x"_s << QString::number(pixels.x()) << u"-y"_s << QString::number(pixels.y()) << u"-W"_s
+                  << QString::number(pixels.width()) << u"-H"_s << QString::number(pixels.height());
+    }
+    runTool(u"pdftoppm"_s, arguments << m_path << base);
     return QImage(base + u".png"_s);
 }
 
-QStringList PdfFile::qrCodes(int page, int dpi) const {
+QString PdfFile::qrText(int page, int dpi, QRectF area) const {
     const QString base = m_path + u"-p%1-%2"_s.arg(page).arg(dpi);
-    render(page, dpi);
+    render(page, dpi, area);
     QProcess process;
-    process.start(u"zbarimg"_s, {u"--quiet"_s, u"--xml"_s, u"-Sdisable"_s, u"-Sqrcode.enable"_s, base + u".png"_s});
+    process.start(u"zbarimg"_s, {u"--quiet"_s, u"--raw"_s, u"-Sdisable"_s, u"-Sqrcode.enable"_s, base + u".png"_s});
     EXPECT_TRUE(process.waitForFinished(60'000));
-    // Codes may hold line feeds, so they are read from the XML form, one <data> element each.
-    const QString xml = QString::fromUtf8(process.readAllStandardOutput());
-    QStringList codes;
-    static const QRegularExpression data(u"<data><!\\[CDATA\\[(.*?)\\]\\]></data>"_s,
-                                         QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = data.globalMatch(xml); it.hasNext();) {
-        codes.append(it.next().captured(1));
-    }
-    return codes;
+    // Each code ends with a line feed. (The XML form would tell codes apart, but it mangles
+    // non-Latin text.)
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return out.endsWith(u'\n') ? out.chopped(1) : out;
 }
 
 QString readableText(const QString &extracted) {

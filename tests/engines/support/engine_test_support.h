@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +31,10 @@ public:
     QString info() const;                  // pdfinfo
     QString fonts() const;                 // pdffonts
     QString text(int page) const;          // pdftotext of one page (from 1), as readable text
-    QImage render(int page, int dpi) const; // pdftoppm
-    // QR codes zbarimg finds on one rendered page.
-    QStringList qrCodes(int page, int dpi) const;
+    // pdftoppm of one page, or of the part of it within `area` (points from the top left).
+    QImage render(int page, int dpi, QRectF area = QRectF()) const;
+    // What zbarimg reads from the QR codes of one rendered page (meant for pages with one code).
+    QString qrText(int page, int dpi, QRectF area = QRectF()) const;
 
 private:
     QString m_path;

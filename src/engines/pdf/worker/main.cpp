@@ -1,5 +1,9 @@
 // The PDF worker: builds one document per process for the PDF engine.
 
 #include "engines/pdf/pdf_worker.h"
+#include "engines/template/card_sheet_document.h"
 
-int main(int argc, char **argv) { return tavix::pdf::runPdfWorker(argc, argv); }
+int main(int argc, char **argv) {
+    tavix::templates::registerCardSheetDocument();
+    return tavix::pdf::runPdfWorker(argc, argv);
+}

@@ -1,0 +1,240 @@
+#include "card_sheet_fixture.h"
+#include "engines/layout/page_geometry.h"
+#include "engines/pdf/pdf_engine.h"
+#include "engines/support/engine_test_support.h"
+#include "engines/template/card_sheet_document.h"
+#include "engines/template/card_sheet_stream.h"
+#include "support/wait.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QImage>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace tavix;
+using tavix::layout::PageGeometry;
+using tavix::templates::CardSheetSettings;
+using tavix::templates::CardSheetSpec;
+
+namespace {
+
+const QString kBatch = u"B20250301-001"_s;
+const QString kTitle = u"شبكة النور B20250301-001"_s;
+
+class CardSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::usePackagedDataDirectory(); }
+
+    QByteArray render(const CardSheetSettings &settings, int cards) {
+        auto spec = std::make_shared<CardSheetSpec>(kBatch, test::sampleCards(cards), kTitle, settings);
+        return test::waitFor(pdf::PdfEngine().render(spec, test::packagedAssets()), std::chrono::seconds(120));
+    }
+};
+
+bool isInk(QRgb pixel) { return qGray(pixel) < 235; }
+
+// The ink of a rendered page at `dpi`, in points, outside the given rectangles.
+std::vector<QPointF> inkOutside(const QImage &page, int dpi, const std::vector<QRectF> &allowed, double bottomPt) {
+    std::vector<QPointF> stray;
+    const double toPt = 72.0 / dpi;
+    for (int y = 0; y < page.height() && y * toPt < bottomPt; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QPointF at(x * toPt, y * toPt);
+            const bool inside = std::any_of(allowed.begin(), allowed.end(), [&](const QRectF &r) {
+                return r.adjusted(-toPt, -toPt, toPt, toPt).contains(at);
+            });
+            if (!inside && isInk(page.pixel(x, y))) {
+                stray.push_back(at);
+            }
+        }
+    }
+    return stray;
+}
+
+bool inkIn(const QImage &page, int dpi, const QRectF &rect) {
+    const double scale = dpi / 72.0;
+    const QRect pixels(QPoint(int(rect.left() * scale), int(rect.top() * scale)),
+                       QPoint(int(rect.right() * scale), int(rect.bottom() * scale)));
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (page.valid(x, y) && isInk(page.pixel(x, y))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QRectF toRect(const layout::RectPt &r) { return QRectF(r.x, r.y, r.width, r.height); }
+
+TEST_F(CardSheetTest, Prints103CardsOnTwoA4PagesWithTitleFontsLabelsAndPageFooter) {
+    const QByteArray bytes = render(test::sampleSettings(), 103);
+    const test::PdfFile file(bytes);
+    const QString info = file.info();
+    EXPECT_TRUE(info.contains(u"Pages:           2"_s)) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"Page size:       595.28 x 841.89 pts"_s)) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"Title:           "_s + kTitle)) << info.toStdString();
+
+    const QString fonts = file.fonts();
+    for (const QString &font : {u"NotoSansArabic-Regular"_s, u"NotoSansArabic-Bold"_s}) {
+        EXPECT_TRUE(fonts.contains(font)) << fonts.toStdString();
+    }
+    for (const QString &line : fonts.split(u'\n').mid(2)) {
+        if (!line.trimmed().isEmpty()) {
+            EXPECT_TRUE(line.contains(u" yes "_s)) << "not embedded: " << line.toStdString();
+        }
+    }
+
+    const QString first = file.text(1);
+    for (const QString &label : {u"شبكة النور"_s, u"المستخدم"_s, u"الرمز"_s, u"الزمن"_s, u"استخدام"_s, u"السعة"_s,
+                                 u"رقم 1"_s, u"u07919k"_s, u"p104729"_s, u"صفحة"_s}) {
+        EXPECT_TRUE(first.contains(label)) << label.toStdString() << " missing in\n" << first.toStdString();
+    }
+    // Poppler's bidi joins the blank after a number to the number, so its words come out in
+    // logical order but with one blank moved; the words are compared without blanks, and the
+    // exact text is read with a second extractor.
+    QString second = file.text(2);
+    EXPECT_TRUE(second.remove(QRegularExpression(u"\\s"_s)).contains(u"صفحة2من2"_s)) << second.toStdString();
+    EXPECT_FALSE(second.contains(u"صفحة1"_s));
+    QPdfDocument document;
+    ASSERT_EQ(document.load(file.path()), QPdfDocument::Error::None);
+    EXPECT_TRUE(document.getAllText(1).text().contains(u"صفحة 2 من 2"_s)) << document.getAllText(1).text().toStdString();
+    EXPECT_TRUE(document.getAllText(0).text().contains(u"صفحة 1 من 2"_s));
+}
+
+TEST_F(CardSheetTest, TheLastCardStandsAloneInTheTopRightCellOfItsPage) {
+    const test::PdfFile file(render(test::sampleSettings(), 103));
+    const PageGeometry geometry = PageGeometry::compute(test::sampleSettings().layout);
+    const std::vector<layout::RectPt> &cells = geometry.cells();
+    const double footerTop = 841.89 - 14.17 - 10.0;
+    constexpr int dpi = 144;
+
+    const QImage second = file.render(2, dpi);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(inkIn(second, dpi, toRect(cells[0])));
+    const std::vector<QPointF> stray = inkOutside(second, dpi, {toRect(cells[0])}, footerTop);
+    EXPECT_TRUE(stray.empty()) << "ink at " << (stray.empty() ? 0 : stray[0].x()) << ", "
+                               << (stray.empty() ? 0 : stray[0].y());
+    EXPECT_TRUE(file.text(2).contains(u"u15657k"_s)) << "card 103's user name";
+
+    // The first page is full: its last cell, bottom left, holds card 102.
+    const QImage first = file.render(1, dpi);
+    EXPECT_TRUE(inkIn(first, dpi, toRect(cells.back())));
+}
+
+TEST_F(CardSheetTest, CropMarksSurroundEveryCellAndTheFooterMovesInWithThem) {
+    const CardSheetSettings settings =
+        test::sampleSettings().copyWith({.layout = layout::PageLayoutSpec().copyWith({.cropMarks = true})});
+    const test::PdfFile file(render(settings, 103));
+    const PageGeometry geometry = PageGeometry::compute(settings.layout);
+    constexpr int dpi = 288;
+    const QImage page = file.render(2, dpi);
+    // Marks continue the edges of even the empty cells outwards, from 1 to 6 points off the corner.
+    for (const std::size_t i : {std::size_t(0), std::size_t(50), geometry.cells().size() - 1}) {
+        const layout::RectPt &cell = geometry.cells()[i];
+        EXPECT_TRUE(inkIn(page, dpi, QRectF(cell.x - 5.5, cell.bottom() - 0.2, 4, 0.4))) << "cell " << i;
+        EXPECT_TRUE(inkIn(page, dpi, QRectF(cell.right() - 0.2, cell.y - 5.5, 0.4, 4))) << "cell " << i;
+        EXPECT_FALSE(inkIn(page, dpi, QRectF(cell.x + 3, cell.y + 3, cell.width - 6, cell.height - 6)) && i > 0)
+            << "cell " << i << " should be empty";
+    }
+    // The footer band spans the page between the widened margins: 22.674 to 572.606 points.
+    const QString words = test::runTool(u"pdftotext"_s, {u"-f"_s, u"2"_s, u"-l"_s, u"2"_s, u"-bbox"_s, file.path(), u"-"_s});
+    double left = 1e9, right = 0;
+    static const QRegularExpression word(u"xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\""_s);
+    for (auto it = word.globalMatch(words); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(2).toDouble() > 800) {
+            left = std::min(left, m.captured(1).toDouble());
+            right = std::max(right, m.captured(3).toDouble());
+        }
+    }
+    EXPECT_NEAR(left, 22.674, 0.3);
+    EXPECT_NEAR(right, 595.28 - 22.674, 0.3);
+}
+
+TEST_F(CardSheetTest, TheQrCodeCarriesTheExactPayload) {
+    const QString user = test::sampleCard(103).value(u"username"_s);
+    const QString password = test::sampleCard(103).value(u"password"_s);
+    const struct {
+        CardSheetSettings settings;
+        QString payload;
+    } cases[] = {
+        {test::sampleSettings().copyWith({.qrCard = true, .loginGateway = u"10.5.50.1/"_s}),
+         u"http://10.5.50.1/login?username="_s + user + u"&password="_s + password},
+        {test::sampleSettings().copyWith({.qrCard = true}),
+         u"الشبكة: شبكة النور\nالمستخدم: "_s + user + u"\nكلمة السر: "_s + password},
+        {test::sampleSettings().copyWith({.loginGateway = u"10.5.50.1"_s}), QString()},
+
+    };
+    for (const auto &c : cases) {
+        const test::PdfFile file(render(c.settings, 103));
+        // The top-right corner of the page, where the last card stands alone.
+        EXPECT_EQ(file.qrText(2, 600, QRectF(440, 0, 155.28, 100)).toStdString(), c.payload.toStdString());
+    }
+}
+
+TEST_F(CardSheetTest, LandscapeSheetsWithoutPageNumbersAndUnknownTemplates) {
+    const CardSheetSettings landscape = test::sampleSettings().copyWith(
+        {.templateId = u"no-such-design"_s,
+         .layout = layout::PageLayoutSpec{layout::PaperSize::a4, layout::PageOrientation::landscape}.copyWith(
+             {.showPageNumbers = false})});
+    const test::PdfFile file(render(landscape, 30));
+    EXPECT_TRUE(file.info().contains(u"Page size:       841.89 x 595.28 pts"_s)) << file.info().toStdString();
+    EXPECT_FALSE(file.text(1).contains(u"صفحة"_s));
+    EXPECT_FALSE(file.text(1).contains(kBatch));
+    // The unknown design prints as classic: labelled user name, header in the card.
+    EXPECT_TRUE(file.text(1).contains(u"المستخدم"_s));
+
+    const test::PdfFile unnamed(render(CardSheetSettings(), 1));
+    // An empty network name still prints the bullet after the batch id.
+    EXPECT_TRUE(unnamed.text(1).contains(kBatch)) << unnamed.text(1).toStdString();
+    EXPECT_TRUE(unnamed.text(1).contains(u"•"_s)) << unnamed.text(1).toStdString();
+}
+
+TEST_F(CardSheetTest, GridsThatDoNotFitAndEmptySheetsAreRefusedBeforeAnyWorker) {
+    const CardSheetSettings crowded = CardSheetSettings().copyWith(
+        {.layout = layout::PageLayoutSpec().copyWith({.columns = 6, .rows = 30, .gapPt = 20 * layout::kPointsPerMm})});
+    try {
+        CardSheetSpec(kBatch, test::sampleCards(3), kTitle, crowded);
+        ADD_FAILURE() << "no failure";
+    } catch (const layout::GridDoesNotFitException &e) {
+        EXPECT_EQ(e.message(), u"المصفوفة 6×30 لا تتسع في A4 بهذه الهوامش"_s);
+    }
+    auto empty = std::make_shared<CardSheetSpec>(kBatch, std::vector<templates::CardValues>{}, kTitle, CardSheetSettings());
+    EXPECT_EQ(empty->pageCount(), 0);
+    EXPECT_THROW(test::waitFor(pdf::PdfEngine(u"/nonexistent"_s).render(empty, test::packagedAssets())),
+                 pdf::EmptyPdfDocumentException);
+}
+
+TEST(CardSheetJob, TheWorkerGetsTheSheetExactlyAsMade) {
+    templates::registerCardSheetDocument();
+    // Values no JSON reader would keep: a 13-column grid, a far move, a colour with alpha.
+    CardSheetSettings settings = test::sampleSettings().copyWith(
+        {.layout = layout::PageLayoutSpec().copyWith({.columns = 13, .safeAreaPt = 40}),
+         .customFields = std::vector<templates::CustomField>{{u"cf_1"_s, u"ل"_s, u"ق"_s, false}},
+         .qrCard = true,
+         .loginGateway = u"10.5.50.1"_s});
+    settings.elements.emplace_back(templates::CardElement::price, templates::CardElementTweak{40, -40, 9});
+    settings.style.textColor = 0x80123456;
+    const CardSheetSpec spec(kBatch, test::sampleCards(20), kTitle, settings);
+    QByteArray job;
+    {
+        QDataStream out(&job, QIODevice::WriteOnly);
+        spec.writeJob(out);
+    }
+    QDataStream in(job);
+    const auto copy = pdf::readDocument(CardSheetSpec::kKind, in);
+    const auto &sheet = dynamic_cast<const CardSheetSpec &>(*copy);
+    EXPECT_EQ(sheet.settings(), settings);
+    EXPECT_EQ(sheet.cards(), spec.cards());
+    EXPECT_EQ(sheet.batchId(), kBatch);
+    EXPECT_EQ(sheet.title(), kTitle);
+    EXPECT_EQ(sheet.pageCount(), 1);
+}
+
+} // namespace
