@@ -75,6 +75,9 @@ int main(int argc, char **argv) {
             tavix::prepareQmlEngine(*view.engine());
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.resize(size.value(0).toInt(), page.height > 0 ? page.height : size.value(1).toInt());
+            if (page.before) {
+                page.before();
+            }
             view.setInitialProperties(page.properties);
             view.setSource(page.url);
             if (view.status() != QQuickView::Ready) {
@@ -85,9 +88,6 @@ int main(int argc, char **argv) {
                 continue;
             }
             view.show();
-            if (page.prepare) {
-                page.prepare(view);
-            }
             settle(2000);
             const QString file = out.filePath(page.name + (mode == tavix::theme::ThemeMode::Dark
                                                                ? QStringLiteral("-dark.png")

@@ -6,17 +6,16 @@
 #include <functional>
 #include <vector>
 
-class QQuickView;
-
 namespace tavix::gallery {
 
-// One page of the gallery: its file name, the view it loads and the set-up it needs.
+// One page of the gallery: its file name, the view it loads, its height and what must be in
+// place before it loads.
 struct Page {
     QString name;
     QUrl url;
     QVariantMap properties;
     int height = 0;
-    std::function<void(QQuickView &)> prepare;
+    std::function<void()> before;
 };
 
 std::vector<Page> pages();

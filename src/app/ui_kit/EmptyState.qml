@@ -15,8 +15,9 @@ Item {
     property real availableHeight: height > 0 ? height : Infinity
     readonly property bool compact: Kit.emptyStateCompact(availableHeight)
 
-    implicitWidth: compact ? compactRow.implicitWidth + 24 : fullColumn.implicitWidth + 48
-    implicitHeight: compact ? compactRow.implicitHeight + 16 : fullColumn.implicitHeight + 36
+    // The natural size is that of the full form; the compact row serves smaller spaces.
+    implicitWidth: fullColumn.implicitWidth + 48
+    implicitHeight: fullColumn.implicitHeight + 36
 
     RowLayout {
         id: compactRow

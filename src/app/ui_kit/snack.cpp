@@ -31,7 +31,7 @@ void AppSnack::show(const QString &message, const QString &kind) {
     show(message, parsed);
 }
 
-void AppSnack::show(const QString &message, SnackKind kind) {
+void AppSnack::show(const QString &message, SnackKind kind, int durationMs) {
     if (m_hosts == 0) {
         return;
     }
@@ -47,7 +47,7 @@ void AppSnack::show(const QString &message, SnackKind kind) {
     m_kind = kind;
     m_visible = true;
     ++m_serial;
-    m_timer->start(std::chrono::milliseconds(snackDurationMs(kind)));
+    m_timer->start(std::chrono::milliseconds(durationMs > 0 ? durationMs : snackDurationMs(kind)));
     Q_EMIT changed();
 }
 

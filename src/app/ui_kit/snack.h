@@ -34,7 +34,8 @@ public:
 
     // "info", "success" or "error" (anything else: info).
     Q_INVOKABLE void show(const QString &message, const QString &kind = QStringLiteral("info"));
-    void show(const QString &message, SnackKind kind);
+    // With a duration of its own (ms) instead of the kind's.
+    void show(const QString &message, SnackKind kind, int durationMs = 0);
     Q_INVOKABLE void hide();
 
     // A SnackHost announces itself while it is placed.

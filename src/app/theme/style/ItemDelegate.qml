@@ -39,6 +39,7 @@ T.ItemDelegate {
                 AppText {
                     width: parent.width
                     text: control.text
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: Theme.textStyle(13.5, 1.35, 600)
                     color: control.enabled ? Theme.onSurface : Theme.faded
                     maximumLineCount: 2
@@ -47,6 +48,7 @@ T.ItemDelegate {
                     width: parent.width
                     visible: control.subtitle !== ""
                     text: control.subtitle
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: Theme.textStyle(11.5, 1.4)
                     color: Theme.onSurfaceVariant
                     maximumLineCount: 3

@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import Tavix.Theme
+import Tavix.UiKit
+
+// One screen pushed on a navigator, right to left, with the window's snack bar.
+Rectangle {
+    id: frame
+    property url screen
+    property string snack: ""
+    color: Theme.surface
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+    }
+    SnackHost { }
+    Component.onCompleted: {
+        stack.push(frame.screen)
+        if (snack !== "") AppSnack.show(snack, "info")
+    }
+}
