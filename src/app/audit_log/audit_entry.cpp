@@ -1,6 +1,6 @@
 #include "app/audit_log/audit_entry.h"
 
-#include "app/ui_kit/kit_format.h"
+#include "core/utils/formatters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,7 +69,7 @@ QString entryTitle(const AuditEntry &entry) {
 }
 
 QString entrySubtitle(const AuditEntry &entry) {
-    QString subtitle = ui_kit::format::dateTime(entry.at) + u" • "_s + entry.actor;
+    QString subtitle = fmtDateTime(entry.at) + u" • "_s + entry.actor;
     const QString details = detailsText(entry.detailsJson);
     if (!details.isEmpty()) {
         subtitle += u'\n' + details;

@@ -1,6 +1,6 @@
 #include "app/ui_kit/kit.h"
 
-#include "app/ui_kit/kit_format.h"
+#include "core/utils/formatters.h"
 #include "app/ui_kit/kit_rules.h"
 
 namespace tavix::ui_kit {
@@ -43,7 +43,7 @@ QVariantList Kit::skeletonLineFractions(int row) const {
     return out;
 }
 QString Kit::dateTimeText(const QDateTime &moment) const {
-    return format::dateTime(moment);
+    return fmtDateTime(moment);
 }
 QVariantMap Kit::screenPadding(double bottom) const {
     return {{QStringLiteral("left"), 16},

@@ -1,6 +1,6 @@
 #include "app/ui_kit/kit_rules.h"
 
-#include "app/ui_kit/kit_format.h"
+#include "core/utils/formatters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,9 +35,9 @@ int countDecimals(double target, std::optional<int> decimals) {
 QString countText(double value, int decimals, const QString &suffix) {
     if (decimals > 0) {
         const double factor = std::pow(10.0, decimals);
-        return format::money(std::round(value * factor) / factor) + suffix;
+        return fmtMoney(std::round(value * factor) / factor) + suffix;
     }
-    return format::integer(value) + suffix;
+    return fmtInt(value) + suffix;
 }
 
 int entranceDelayMs(int index, int stepMs) {

@@ -1,7 +1,7 @@
 #include "app/ui_kit/relative_time.h"
 
 #include "app/ui_kit/kit_clock.h"
-#include "app/ui_kit/kit_format.h"
+#include "core/utils/formatters.h"
 
 #include <chrono>
 
@@ -21,7 +21,7 @@ RelativeTime::RelativeTime(QObject *parent)
 RelativeTime::~RelativeTime() = default;
 
 QString RelativeTime::textFor(const QString &prefix, const QDateTime &time, const QDateTime &now) {
-    return prefix + (time.isValid() ? format::relative(time, now) : u"—"_s);
+    return prefix + (time.isValid() ? fmtRelative(time, now) : u"—"_s);
 }
 
 void RelativeTime::setTime(const QDateTime &time) {
@@ -41,7 +41,7 @@ void RelativeTime::setPrefix(const QString &prefix) {
 }
 
 QString RelativeTime::tooltip() const {
-    return m_time.isValid() ? format::dateTime(m_time) : QString();
+    return m_time.isValid() ? fmtDateTime(m_time) : QString();
 }
 
 void RelativeTime::rebuild() {

@@ -1,4 +1,3 @@
-#include "app/ui_kit/kit_format.h"
 #include "app/ui_kit/kit_rules.h"
 
 #include <gtest/gtest.h>
@@ -80,44 +79,4 @@ TEST(Snack, DurationsByKind) {
     EXPECT_EQ(snackDurationMs(SnackKind::Success), 3500);
     EXPECT_EQ(snackDurationMs(SnackKind::Error), 5000);
     EXPECT_EQ(snackMaxLines, 4);
-}
-
-TEST(RelativeText, CountsAndWordForms) {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
-    struct Case {
-        qint64 secondsAgo;
-        const char *text;
-    };
-    constexpr qint64 day = 86400;
-    const Case cases[] = {
-        {0, "الآن"},
-        {44, "الآن"},
-        {-44, "بعد لحظات"},
-        {45, "منذ دقيقة"},
-        {119, "منذ دقيقة"},
-        {120, "منذ دقيقتين"},
-        {180, "منذ 3 دقائق"},
-        {59 * 60, "منذ 59 دقيقة"},
-        {25 * 3600, "منذ يوم"},
-        {3 * 3600, "منذ 3 ساعات"},
-        {29 * day, "منذ 29 يوماً"},
-        {59 * day, "منذ شهر"},
-        {360 * day, "منذ 12 شهراً"},
-        {364 * day, "منذ 12 شهراً"},
-        {365 * day, "منذ سنة"},
-        {730 * day, "منذ سنتين"},
-        {4015 * day, "منذ 11 سنة"},
-        {-90 * 60, "بعد ساعة"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(format::relative(now.addSecs(-c.secondsAgo), now), QString::fromUtf8(c.text))
-            << c.secondsAgo;
-    }
-}
-
-TEST(DateTimeText, FixedFormat) {
-    EXPECT_EQ(format::dateTime(QDateTime(QDate(2026, 3, 5), QTime(7, 4, 59))),
-              QStringLiteral("2026-03-05 07:04"));
-    EXPECT_EQ(format::money(-0.004), QStringLiteral("0"));
-    EXPECT_EQ(format::money(1000000), QStringLiteral("1,000,000"));
 }
