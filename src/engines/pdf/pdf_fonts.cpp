@@ -56,7 +56,9 @@ void PdfFonts::clearCache() { cache().reset(); }
 
 QCoro::Task<PdfFontFiles> PdfFonts::load() {
     if (cache()) {
-        co_return *cache();
+        // A copy: QCoro moves from any non-const value handed to co_return, the cache included.
+        const PdfFontFiles cached = *cache();
+        co_return cached;
     }
     const QString packaged = dataDirectory();
     const QString working = QDir::currentPath();

@@ -13,7 +13,6 @@
 #include <exception>
 
 #include <execinfo.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -57,9 +56,19 @@ QByteArray readStandardInput() {
     return data;
 }
 
+// The peak resident memory of this process image. (getrusage's maxrss would also count what the
+// caller held when it forked the worker.)
 qint64 peakMemoryKb() {
-    rusage usage{};
-    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? qint64(usage.ru_maxrss) : 0;
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
 }
 
 QString stackTrace() {
@@ -90,10 +99,9 @@ QString stackTrace() {
 
 int runPdfWorker(int argc, char **argv) {
     std::set_terminate(onTerminate);
-    // Fonts and images need a GUI application, but the worker never shows anything.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    // Fonts and images need a GUI application, but the worker never shows anything: it needs no
+    // display, whatever platform the application itself runs on.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     try {
         const protocol::Job job = protocol::decodeJob(readStandardInput());

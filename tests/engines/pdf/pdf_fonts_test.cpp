@@ -73,9 +73,12 @@ TEST_F(PdfFontsTest, KeepsTheFontsForTheRestOfTheRun) {
     writeFile(packaged.filePath(u"assets/fonts/app-bold.ttf"_s), "first bold");
     EXPECT_EQ(load().regular, QByteArray("first regular"));
     ASSERT_TRUE(QDir(packaged.filePath(u"assets"_s)).removeRecursively());
-    const tavix::pdf::PdfFontFiles again = load();
-    EXPECT_EQ(again.regular, QByteArray("first regular"));
-    EXPECT_EQ(again.bold, QByteArray("first bold"));
+    // Every later load gets the same bytes, not just the next one.
+    for (int i = 0; i < 3; ++i) {
+        const tavix::pdf::PdfFontFiles again = load();
+        EXPECT_EQ(again.regular, QByteArray("first regular")) << i;
+        EXPECT_EQ(again.bold, QByteArray("first bold")) << i;
+    }
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+// Card sheets rendered by the PDF engine, worker process included: 100, 1,000 and 10,000 cards
+// on the default A4 layout, with and without QR codes. Reports the time of a whole render and
+// the worker's peak resident memory.
+//
+//   build-release/bench-bin/bench_pdf
+
+#include "engines/pdf/data_directory.h"
+#include "engines/pdf/pdf_engine.h"
+#include "engines/pdf/pdf_fonts.h"
+#include "engines/template/card_sheet_document.h"
+#include "engines/template/card_sheet_fixture.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace tavix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void BM_CardSheet(benchmark::State &state) {
+    const int count = int(state.range(0));
+    const bool qr = state.range(1) != 0;
+    const templates::CardSheetSettings settings =
+        test::sampleSettings().copyWith({.qrCard = qr, .loginGateway = u"10.5.50.1"_s});
+    const pdf::PdfFontFiles fonts = test::waitFor(pdf::PdfFonts::load());
+    const pdf::PdfAssets assets{fonts.regular, fonts.bold, {}};
+    const pdf::PdfEngine engine;
+    qint64 peakKb = 0;
+    qint64 bytes = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        auto spec = std::make_shared<templates::CardSheetSpec>(u"B20250301-001"_s, test::sampleCards(count),
+                                                               u"شبكة النور B20250301-001"_s, settings);
+        pages = spec->pageCount();
+        try {
+            const pdf::PdfEngine::Rendered rendered =
+                test::waitFor(engine.renderWithStats(spec, assets), std::chrono::minutes(10));
+            peakKb = std::max(peakKb, rendered.workerPeakMemoryKb);
+            bytes = rendered.pdf.size();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["worker_peak_MiB"] = double(peakKb) / 1024;
+    state.counters["pdf_MiB"] = double(bytes) / (1024 * 1024);
+}
+
+} // namespace
+
+BENCHMARK(BM_CardSheet)
+    ->ArgNames({"cards", "qr"})
+    ->ArgsProduct({{100, 1'000, 10'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    pdf::setDataDirectory(QStringLiteral(TAVIX_BENCH_DATA_DIR));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
