@@ -55,9 +55,25 @@ Behaviour Behaviour::rawBytes(QByteArray bytes) {
     b.bytes = std::move(bytes);
     return b;
 }
-Behaviour Behaviour::once() const {
+Behaviour Behaviour::holdUntil(int count) {
+    Behaviour b;
+    b.action = Action::hold;
+    b.holdCount = count;
+    return b;
+}
+Behaviour Behaviour::limit(int commands) const {
     Behaviour b = *this;
-    b.times = 1;
+    b.times = commands;
+    return b;
+}
+Behaviour Behaviour::afterFirst(int commands) const {
+    Behaviour b = *this;
+    b.skip = commands;
+    return b;
+}
+Behaviour Behaviour::withWord(QString word) const {
+    Behaviour b = *this;
+    b.word = std::move(word);
     return b;
 }
 
@@ -71,11 +87,14 @@ public:
         connect(socket, &QIODevice::readyRead, this, &Session::onData);
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     }
+    ~Session() override { m_sim.m_inFlight -= m_outstanding; }
 
     bool loggedIn = false;
     QByteArray challenge;
 
+    // Writes the answer to one command.
     void write(const QList<QStringList> &sentences, const std::optional<QString> &tag) {
+        answered();
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
             return;
         }
@@ -109,8 +128,20 @@ private:
         }
     }
 
+    void answered() {
+        if (m_outstanding > 0) {
+            --m_outstanding;
+            --m_sim.m_inFlight;
+        }
+    }
+
     void handle(const QStringList &words) {
+        if (!words.isEmpty()) {
+            ++m_outstanding;
+            m_sim.m_maxInFlight = std::max(m_sim.m_maxInFlight, ++m_sim.m_inFlight);
+        }
         m_sim.m_received << words;
+        m_sim.m_inFlightSeen << m_sim.m_inFlight;
         Q_EMIT m_sim.sentenceReceived(words);
         if (words.isEmpty()) {
             return;
@@ -122,10 +153,11 @@ private:
             }
         }
         Behaviour behaviour;
-        if (Behaviour *rule = m_sim.ruleFor(words.first())) {
+        bool ruleRanOut = false;
+        if (Behaviour *rule = m_sim.ruleFor(words)) {
             behaviour = *rule;
             if (rule->times > 0) {
-                --rule->times;
+                ruleRanOut = --rule->times == 0;
             }
         }
         QList<QStringList> reply;
@@ -151,7 +183,11 @@ private:
         case Behaviour::Action::stall:
             return;
         case Behaviour::Action::raw:
+            answered();
             m_socket->write(behaviour.bytes);
+            return;
+        case Behaviour::Action::hold:
+            m_sim.hold(*this, m_sim.answer(*this, words), tag, ruleRanOut, behaviour.holdCount);
             return;
         }
         if (behaviour.delay.count() > 0) {
@@ -169,6 +205,7 @@ private:
     RouterSim &m_sim;
     QPointer<QTcpSocket> m_socket;
     ApiSentenceDecoder m_decoder;
+    int m_outstanding = 0; // commands of this connection not answered yet
 };
 
 // The api-ssl service: every accepted socket is secured with the router's certificate.
@@ -215,6 +252,7 @@ RouterSim::RouterSim(QObject *parent)
                                        {u"platform"_s, u"MikroTik"_s}}};
     m_menus[u"/ip/hotspot/user"_s];
     m_menus[u"/ip/hotspot/active"_s];
+    m_menus[u"/ip/hotspot/cookie"_s];
     m_menus[u"/ip/hotspot/user/profile"_s];
     addRow(u"/ip/hotspot/user/profile"_s, {{u"name"_s, u"default"_s},
                                            {u"shared-users"_s, u"1"_s},
@@ -228,6 +266,9 @@ RouterSim::RouterSim(QObject *parent)
 
 RouterSim::~RouterSim() {
     dropAll();
+    // The sessions go with their sockets, the servers' children, while the counters still exist.
+    m_tls.reset();
+    m_plain.reset();
 }
 
 bool RouterSim::listen(quint16 port) {
@@ -305,13 +346,60 @@ void RouterSim::script(const QString &command, Behaviour behaviour) {
     m_rules.append({command, behaviour});
 }
 
-Behaviour *RouterSim::ruleFor(const QString &command) {
+Behaviour *RouterSim::ruleFor(const QStringList &words) {
     for (auto &[pattern, behaviour] : m_rules) {
-        if ((pattern == command || pattern == u"*"_s) && behaviour.times != 0) {
-            return &behaviour;
+        if ((pattern != words.first() && pattern != u"*"_s) || behaviour.times == 0 ||
+            (!behaviour.word.isEmpty() && !words.contains(behaviour.word))) {
+            continue;
         }
+        if (behaviour.skip > 0) {
+            --behaviour.skip;
+            continue;
+        }
+        return &behaviour;
     }
     return nullptr;
+}
+
+QList<QStringList> RouterSim::received(const QString &command) const {
+    QList<QStringList> out;
+    for (const QStringList &words : m_received) {
+        if (!words.isEmpty() && words.first() == command) {
+            out << words;
+        }
+    }
+    return out;
+}
+
+void RouterSim::hold(Session &session, QList<QStringList> reply, std::optional<QString> tag, bool releaseAll,
+                     int count) {
+    m_held.append({&session, std::move(reply), std::move(tag)});
+    if (releaseAll) {
+        QTimer::singleShot(0, this, &RouterSim::releaseHeld);
+    } else if (m_held.size() >= count) {
+        QTimer::singleShot(0, this, &RouterSim::releaseOldest);
+    }
+}
+
+void RouterSim::releaseOldest() {
+    if (m_held.isEmpty()) {
+        return;
+    }
+    const Held held = m_held.takeFirst();
+    if (held.session) {
+        held.session->write(held.reply, held.tag);
+    }
+}
+
+void RouterSim::clearReceived() {
+    m_received.clear();
+    m_inFlightSeen.clear();
+}
+
+void RouterSim::releaseHeld() {
+    while (!m_held.isEmpty()) {
+        releaseOldest();
+    }
 }
 
 int RouterSim::openConnections() const {
@@ -492,6 +580,18 @@ QList<QStringList> RouterSim::menuCommand(const QString &menu, const QString &ve
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
                 rows[index].insert(it.key(), it.value());
             }
+        }
+        return {{u"!done"_s}};
+    }
+    if (verb == u"reset-counters"_s && menu == u"/ip/hotspot/user"_s) {
+        QList<qsizetype> found;
+        if (!targets(found) || found.isEmpty()) {
+            return trap(u"no such item"_s);
+        }
+        for (const qsizetype index : found) {
+            rows[index].insert(u"uptime"_s, u"0s"_s);
+            rows[index].insert(u"bytes-in"_s, u"0"_s);
+            rows[index].insert(u"bytes-out"_s, u"0"_s);
         }
         return {{u"!done"_s}};
     }

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -35,6 +36,7 @@ struct Behaviour {
         drop,   // close the connection without an answer
         stall,  // never answer
         raw,    // write these bytes instead of an answer
+        hold,   // carry the command out but hold its answer (see holdUntil)
     };
     Action action = Action::answer;
     std::chrono::milliseconds delay{0};
@@ -42,6 +44,9 @@ struct Behaviour {
     QString category;
     QByteArray bytes;
     int times = -1; // how many commands it applies to; -1 for all
+    int skip = 0;   // how many matching commands pass untouched before it applies
+    QString word;   // when set, it applies only to commands with exactly this word
+    int holdCount = 0;
 
     static Behaviour answerAfter(std::chrono::milliseconds delay);
     static Behaviour trapWith(QString message, QString category = QString());
@@ -49,7 +54,14 @@ struct Behaviour {
     static Behaviour dropConnection();
     static Behaviour stallForever();
     static Behaviour rawBytes(QByteArray bytes);
-    Behaviour once() const;
+    // Answers are held until `count` commands are waiting; then the oldest is answered (on the
+    // next turn of the event loop), so a client that keeps `count` requests going sees one answer
+    // for every new request. Once the rule has run out (limit), everything held is answered.
+    static Behaviour holdUntil(int count);
+    Behaviour once() const { return limit(1); }
+    Behaviour limit(int commands) const;
+    Behaviour afterFirst(int commands) const;
+    Behaviour withWord(QString word) const;
 };
 
 class RouterSim : public QObject {
@@ -83,6 +95,17 @@ public:
 
     // Every sentence received, in order, on every connection.
     const QList<QStringList> &received() const { return m_received; }
+    // The received sentences that are this command, in order.
+    QList<QStringList> received(const QString &command) const;
+    // Commands received and not answered yet (on connections still open).
+    int inFlight() const { return m_inFlight; }
+    int maxInFlight() const { return m_maxInFlight; }
+    // For each received sentence (as in received()): the commands in flight once it arrived.
+    const QList<int> &inFlightSeen() const { return m_inFlightSeen; }
+    // Answers every held command now.
+    void releaseHeld();
+    // Forgets the received sentences (a long-running router would keep them all).
+    void clearReceived();
     int connectionCount() const { return m_connections; }
     int openConnections() const;
     // Closes every open connection at once.
@@ -102,7 +125,10 @@ private:
     QList<QStringList> login(Session &session, const TextRow &attributes);
     QList<QStringList> menuCommand(const QString &menu, const QString &verb, const TextRow &attributes,
                                    const QStringList &queries);
-    Behaviour *ruleFor(const QString &command);
+    Behaviour *ruleFor(const QStringList &words);
+    void hold(Session &session, QList<QStringList> reply, std::optional<QString> tag, bool releaseAll,
+              int count);
+    void releaseOldest();
 
     std::unique_ptr<QTcpServer> m_plain;
     std::unique_ptr<TlsServer> m_tls;
@@ -112,6 +138,15 @@ private:
     int m_nextId = 1;
     QList<std::pair<QString, Behaviour>> m_rules;
     QList<QStringList> m_received;
+    QList<int> m_inFlightSeen;
+    int m_inFlight = 0;
+    int m_maxInFlight = 0;
+    struct Held {
+        QPointer<Session> session;
+        QList<QStringList> reply;
+        std::optional<QString> tag;
+    };
+    QList<Held> m_held;
     QList<QPointer<QTcpSocket>> m_sockets;
     int m_connections = 0;
 };

@@ -68,9 +68,7 @@ MikroTikException ValidityEngine::friendlyInstallError(std::exception_ptr error)
     const QString text = errorText(error);
     const QString probe = router ? router->details().value_or(QString()) + u' ' + router->message() : text;
     if (DeviceMode::isDeviceModeText(probe)) {
-        return MikroTikException(
-            u"الراوتر يمنع هذه العملية بسبب «وضع الجهاز» (device-mode) وليست مشكلة صلاحيات — افتح «فحص الراوتر» في التطبيق ليفعّل الميزة تلقائياً، ثم اضغط زر Reset/Mode في الجهاز ضغطة قصيرة خلال 5 دقائق"_s,
-            code, text);
+        return MikroTikException(DeviceMode::refusalText, code, text);
     }
     if (router) {
         const QString lower = probe.toLower();

@@ -11,6 +11,10 @@ namespace tavix::mikrotik {
 struct DeviceMode {
     // Whether a router text is a refusal caused by the router's device mode.
     static bool isDeviceModeText(const QString &text);
+    // What the user reads when the device mode refused an operation.
+    static inline const QString refusalText = QStringLiteral(
+        "الراوتر يمنع هذه العملية بسبب «وضع الجهاز» (device-mode) وليست مشكلة صلاحيات — افتح «فحص الراوتر» "
+        "في التطبيق ليفعّل الميزة تلقائياً، ثم اضغط زر Reset/Mode في الجهاز ضغطة قصيرة خلال 5 دقائق");
 };
 
 // The engine's state on one router.

@@ -4,6 +4,7 @@
 #include "router_sim.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
+#include "test_certificates.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,67 +15,13 @@
 
 using namespace tavix::mikrotik;
 using namespace tavix::mikrotik::api;
+using namespace tavix::mikrotik::test;
 using tavix::routersim::Behaviour;
 using tavix::routersim::RouterSim;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-struct Certificate {
-    QString certFile;
-    QString keyFile;
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-Certificate loadCertificate(const QString &cert, const QString &key) {
-    return {cert, key, QSslCertificate(readAll(cert), QSsl::Pem),
-            QSslKey(readAll(key), QSsl::Rsa, QSsl::Pem)};
-}
-
-// A self-signed router certificate made by `openssl req -x509`.
-Certificate selfSigned(const QString &name) {
-    const QString dir = tavix::test::scratchDir();
-    const QString cert = dir + u'/' + name + u".crt"_s;
-    const QString key = dir + u'/' + name + u".key"_s;
-    run(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
-                       u"-subj"_s, u"/CN="_s + name, u"-keyout"_s, key, u"-out"_s, cert});
-    return loadCertificate(cert, key);
-}
-
-// A certificate authority and a router certificate for 127.0.0.1 signed by it.
-std::pair<Certificate, Certificate> authorityAndRouter() {
-    const QString dir = tavix::test::scratchDir();
-    Certificate ca = selfSigned(u"authority"_s);
-    const QString key = dir + u"/signed.key"_s;
-    const QString csr = dir + u"/signed.csr"_s;
-    const QString cert = dir + u"/signed.crt"_s;
-    const QString ext = dir + u"/san.ext"_s;
-    QFile extFile(ext);
-    extFile.open(QIODevice::WriteOnly);
-    extFile.write("subjectAltName=IP:127.0.0.1\n");
-    extFile.close();
-    run(u"openssl"_s, {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
-                       u"-keyout"_s, key, u"-out"_s, csr});
-    run(u"openssl"_s, {u"x509"_s, u"-req"_s, u"-in"_s, csr, u"-CA"_s, ca.certFile, u"-CAkey"_s, ca.keyFile,
-                       u"-CAcreateserial"_s, u"-days"_s, u"2"_s, u"-extfile"_s, ext, u"-out"_s, cert});
-    return {ca, loadCertificate(cert, key)};
-}
 
 ApiEndpoint endpoint(quint16 port, bool tls = false) {
     ApiEndpoint e;
@@ -239,7 +186,7 @@ TEST(ApiTransport, PinsTheCertificateOnFirstUseAndRefusesAnother) {
     const Certificate first = selfSigned(u"router-a"_s);
     const Certificate second = selfSigned(u"router-b"_s);
     // The fingerprint form is openssl's own.
-    const QString openssl = run(
+    const QString openssl = runTool(
         u"openssl"_s, {u"x509"_s, u"-noout"_s, u"-fingerprint"_s, u"-sha256"_s, u"-in"_s, first.certFile});
     EXPECT_EQ(net::fingerprintOf(first.certificate.toDer()), openssl.section(u'=', 1));
     EXPECT_EQ(net::fingerprintOf(first.certificate.toDer()).size(), 95);
