@@ -239,11 +239,15 @@ BlockPtr CardWidgets::tableBody(const CardRenderContext &c) {
         BlockPtr value = pdf::align(
             pdf::fit(pdf::text({r.emphasis ? ts(c, r.value, c.accent(), 1.15 * b, true) : ts(c, r.value, std::nullopt, b)})),
             Qt::AlignRight | Qt::AlignVCenter);
-        BlockPtr rule = pdf::box({.width = 0.3, .height = 1.2 * b, .fill = border});
-        BlockPtr cells = pdf::row({{pdf::sized(std::nullopt, 1.45 * b, label), 2}, {rule}, {pdf::sized(std::nullopt, 1.45 * b, value), 3}});
+        BlockPtr divider = pdf::box({.width = 0.3, .height = 1.2 * b, .fill = border});
+        BlockPtr cells = pdf::row(
+            {{pdf::sized(std::nullopt, 1.45 * b, label), 2}, {divider}, {pdf::sized(std::nullopt, 1.45 * b, value), 3}});
         BlockPtr line = pdf::box({.padding = QMarginsF(0, 0.8, 0, 0.8)}, cells);
         if (i + 1 < rows.size()) {
-            line = pdf::column({line, pdf::box({.height = 0.3, .fill = border})}, {.fillWidth = true});
+            BlockPtr rule = pdf::sized(std::nullopt, 0.3, pdf::canvas([border](QPainter &painter, QSizeF size) {
+                painter.fillRect(QRectF(QPointF(0, 0), size), border);
+            }));
+            line = pdf::column({line, rule}, {.fillWidth = true});
         }
         lines.push_back(std::move(line));
     }

@@ -162,6 +162,36 @@ TEST(CardWidgets, QrBoxSitsInTheBottomRightCornerSizedByTheShorterSide) {
     }
 }
 
+TEST(CardWidgets, TableRowsAreSeparatedByRulesAcrossTheWholeBody) {
+    const tavix::pdf::PdfBuildContext pdf = tavix::pdf::makeBuildContext(tavix::test::packagedAssets());
+    const CardValues values = tavix::test::sampleCard(3);
+    const CardSheetSettings settings = tavix::test::sampleSettings();
+    const CardRenderContext card(values, settings, settings.style, 140, 70, pdf, 2);
+    // user, password, time, data: three rules between four rows
+    ASSERT_EQ(card.rows().size(), 4u);
+    tavix::pdf::BlockPtr table = CardWidgets::tableBody(card);
+    table->layout(QSizeF(100, 60));
+    constexpr int scale = 4;
+    QImage image(100 * scale, 60 * scale, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    table->paint(painter);
+    painter.end();
+    int rules = 0;
+    bool inRule = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int ink = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            ink += qGray(image.pixel(x, y)) < 235 ? 1 : 0;
+        }
+        const bool full = ink > image.width() * 9 / 10;
+        rules += (full && !inRule) ? 1 : 0;
+        inRule = full;
+    }
+    EXPECT_EQ(rules, 3);
+}
+
 TEST(QrCode, EncodesAtLevelMAndGivesUpOnTextsNoCodeHolds) {
     EXPECT_EQ(encodeQr(u"http://10.5.50.1/login?username=u&password=p"_s).size, 33);
     EXPECT_EQ(encodeQr(QString(3000, u'x')).size, 0);
