@@ -302,9 +302,29 @@ void RouterSim::addLogin(const QString &user, const QString &password) {
     m_logins.insert(user, password);
 }
 
+QList<TextRow> &RouterSim::menu(const QString &path) {
+    m_nameCounts.remove(path);
+    return m_menus[path];
+}
+
+QHash<QString, int> &RouterSim::nameCounts(const QString &menu) {
+    auto found = m_nameCounts.find(menu);
+    if (found == m_nameCounts.end()) {
+        QHash<QString, int> counts;
+        for (const TextRow &row : std::as_const(m_menus[menu])) {
+            ++counts[row.value(u"name"_s)];
+        }
+        found = m_nameCounts.insert(menu, counts);
+    }
+    return *found;
+}
+
 QString RouterSim::addRow(const QString &path, TextRow row) {
     const QString id = u'*' + QString::number(m_nextId++, 16).toUpper();
     row.insert(u".id"_s, id);
+    if (const auto counts = m_nameCounts.find(path); counts != m_nameCounts.end()) {
+        ++(*counts)[row.value(u"name"_s)];
+    }
     m_menus[path] << row;
     return id;
 }
@@ -320,7 +340,7 @@ bool RouterSim::loadSeed(const QByteArray &json, QString *error) {
     }
     const QJsonObject seed = document.object();
     if (seed.contains(u"identity"_s)) {
-        m_menus[u"/system/identity"_s] = {{{u"name"_s, seed.value(u"identity"_s).toString()}}};
+        menu(u"/system/identity"_s) = {{{u"name"_s, seed.value(u"identity"_s).toString()}}};
     }
     if (seed.contains(u"logins"_s)) {
         m_logins.clear();
@@ -559,9 +579,7 @@ QList<QStringList> RouterSim::menuCommand(const QString &menu, const QString &ve
     }
     if (verb == u"add"_s) {
         const QString name = values.value(u"name"_s);
-        if (!name.isEmpty() && std::any_of(rows.cbegin(), rows.cend(), [&](const TextRow &row) {
-                return row.value(u"name"_s) == name;
-            })) {
+        if (!name.isEmpty() && nameCounts(menu).value(name) > 0) {
             const QString kind = menu.section(u'/', -1);
             return trap(u"failure: already have "_s +
                         (kind == u"user"_s || kind == u"profile"_s ? kind : u"item"_s) +
@@ -580,6 +598,9 @@ QList<QStringList> RouterSim::menuCommand(const QString &menu, const QString &ve
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
                 rows[index].insert(it.key(), it.value());
             }
+        }
+        if (values.contains(u"name"_s)) {
+            m_nameCounts.remove(menu);
         }
         return {{u"!done"_s}};
     }
@@ -602,7 +623,11 @@ QList<QStringList> RouterSim::menuCommand(const QString &menu, const QString &ve
         }
         std::sort(found.begin(), found.end(), std::greater<>());
         found.erase(std::unique(found.begin(), found.end()), found.end());
+        const auto counts = m_nameCounts.find(menu);
         for (const qsizetype index : found) {
+            if (counts != m_nameCounts.end() && --(*counts)[rows[index].value(u"name"_s)] <= 0) {
+                counts->remove(rows[index].value(u"name"_s));
+            }
             rows.removeAt(index);
         }
         return {{u"!done"_s}};

@@ -83,7 +83,7 @@ public:
     void setLegacyLogin(bool legacy) { m_legacyLogin = legacy; }
 
     // The menus, by path ("/ip/hotspot/user"): rows of attributes, each with its ".id".
-    QList<TextRow> &menu(const QString &path) { return m_menus[path]; }
+    QList<TextRow> &menu(const QString &path);
     // Adds a row with a fresh ".id" and returns that id.
     QString addRow(const QString &path, TextRow row);
     // Loads identity, logins and menus from a JSON seed (see main.cpp); false when malformed.
@@ -135,6 +135,10 @@ private:
     QHash<QString, QString> m_logins;
     bool m_legacyLogin = false;
     QMap<QString, QList<TextRow>> m_menus;
+    // How many rows of a menu carry each name, for the duplicate check of add; a menu's count is
+    // dropped whenever the menu is handed out for changes and built again when next needed.
+    QHash<QString, QHash<QString, int>> m_nameCounts;
+    QHash<QString, int> &nameCounts(const QString &menu);
     int m_nextId = 1;
     QList<std::pair<QString, Behaviour>> m_rules;
     QList<QStringList> m_received;
