@@ -130,8 +130,7 @@ public:
 
     // The operations below are not carried over the API yet: each fails with
     // unsupportedText.
-    static inline const QString unsupportedText =
-        QStringLiteral("هذه العملية غير متاحة بعد عبر اتصال API — استخدم اتصال REST");
+    static inline const QString unsupportedText = QStringLiteral("هذه العملية غير متاحة بعد عبر اتصال API");
 
     QCoro::Task<> ping() override;
     QCoro::Task<RouterResource> getSystemResource() override;
