@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/media/media_store.h"
+#include "core/settings/card_time_mode.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/app_exception.h"
+#include "engines/export/export_platform.h"
+#include "engines/pdf/pdf_document.h"
+#include "engines/pdf/pdf_engine.h"
+#include "engines/pdf/table_report.h"
+#include "engines/template/card_sheet_settings.h"
+#include "features/cards/cards_repository.h"
+#include "features/cards/hotspot_card.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavix::exports {
+
+// A built card sheet.
+struct PdfExportResult {
+    QByteArray bytes;
+    QString fileName;
+    int pageCount = 0;
+    qsizetype sizeBytes() const { return bytes.size(); }
+};
+
+// A file of a many-file operation.
+struct ExportFile {
+    QByteArray bytes;
+    QString fileName;
+};
+
+// Writes one audit record: action, entity type, entity id, details.
+using AuditRecorder = std::function<QCoro::Task<>(QString action, QString entityType, QString entityId,
+                                                  QVariantMap details)>;
+
+// What a print, save or share still has to record after the file went out.
+struct PendingRecord {
+    QString batchId;
+    QString channel;
+    int pages = 0;
+    bool reprint = false;
+    std::optional<QString> path;
+    // The batch already counts this print; only the audit record is left.
+    bool batchMarked = false;
+};
+
+// The file was printed, saved or shared, but recording it on the batch or in the audit log
+// failed. The message says both; retryRecording() with `pending` finishes the record without
+// counting the print twice.
+class ExportRecordingException : public AppException {
+public:
+    ExportRecordingException(PendingRecord pending, const QString &reason);
+    const PendingRecord &pending() const { return m_pending; }
+
+private:
+    PendingRecord m_pending;
+};
+
+// Images handed to a card sheet instead of those its settings name.
+struct SheetImages {
+    std::optional<QByteArray> background;
+    std::optional<QByteArray> logo;
+};
+
+// Whether a print, save or share is recorded on the batch, and as a reprint.
+struct Recording {
+    bool record = true;
+    bool reprint = false;
+};
+
+// Turns cards into files and hands files to the user: builds the card sheet of a batch, names
+// it, prints, saves, shares or saves it on its own into the Downloads folder, and records every
+// print, save or share on the batch and in the audit log. Also renders reports and saves or
+// shares any bytes for other features. Holds no state of its own.
+class ExportEngine {
+public:
+    ExportEngine(std::shared_ptr<cards::CardsRepository> cards, std::shared_ptr<media::MediaStore> media,
+                 AuditRecorder audit, std::shared_ptr<AppClock> clock, bool qrCard,
+                 std::shared_ptr<ExportPlatform> platform, pdf::PdfEngine pdfEngine = pdf::PdfEngine());
+
+    QCoro::Task<PdfExportResult> buildPdf(QString batchId, QList<cards::HotspotCard> cards,
+                                          templates::CardSheetSettings settings, CardTimeMode timeMode,
+                                          QString windowLabel, SheetImages images = {}, pdf::PdfProgress onProgress = {}) const;
+    QCoro::Task<PdfExportResult> buildForBatch(QString batchId, pdf::PdfProgress onProgress = {},
+                                               bool onlyAvailable = false) const;
+    QCoro::Task<QByteArray> renderDocument(std::shared_ptr<const pdf::TableReportSpec> report,
+                                           pdf::PdfProgress onProgress = {}) const;
+
+    QString fileNameFor(const QString &batchId, const QString &networkName, qint64 count) const;
+    static QString baseNameFor(const QString &fallback, const QString &name);
+    QCoro::Task<QString> nextSequencedBase(QString batchId, QString profile) const;
+    QCoro::Task<QString> sequencedFileName(QString batchId, QString profile) const;
+
+    QCoro::Task<bool> print(PdfExportResult result, QString batchId, Recording recording = {}) const;
+    QCoro::Task<std::optional<QString>> save(PdfExportResult result, QString batchId, QString suggestedName,
+                                             Recording recording = {}) const;
+    QCoro::Task<bool> share(PdfExportResult result, QString batchId, Recording recording = {}) const;
+    QCoro::Task<std::optional<QString>> autoSavePdf(PdfExportResult result, QString batchId) const;
+    // Finishes a record that failed after its file went out.
+    QCoro::Task<> retryRecording(PendingRecord pending) const;
+
+    QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString dialogTitle, QString extension,
+                                                  QString fileName) const;
+    QCoro::Task<bool> shareBytes(QByteArray bytes, QString fileName, QString mimeType, QString subject) const;
+    QCoro::Task<QStringList> saveBytesMany(std::vector<ExportFile> files) const;
+    QCoro::Task<bool> shareBytesMany(std::vector<ExportFile> files, QString subject) const;
+
+    // A free file name for `path`: the path itself, else "-2" … "-99" before the extension, else
+    // the current time in milliseconds.
+    static QString uniquePath(const QString &path);
+
+private:
+    QCoro::Task<std::optional<QString>> pickSave(QString name, QByteArray bytes, QString title) const;
+    QCoro::Task<> markPrinted(PendingRecord pending) const;
+    QCoro::Task<std::optional<QString>> writeInto(QString folder, QString fileName, QByteArray bytes) const;
+
+    std::shared_ptr<cards::CardsRepository> m_cards;
+    std::shared_ptr<media::MediaStore> m_media;
+    AuditRecorder m_audit;
+    std::shared_ptr<AppClock> m_clock;
+    bool m_qrCard;
+    std::shared_ptr<ExportPlatform> m_platform;
+    pdf::PdfEngine m_pdf;
+};
+
+} // namespace tavix::exports
