@@ -79,7 +79,7 @@ QCoro::Task<QString> MediaStore::root() {
         auto creating = self->m_worker.run([folder] { return ensureFolder(folder); });
         self->m_root = co_await std::move(creating);
     }
-    co_return self->m_root;
+    co_return QString(self->m_root); // a copy: QCoro moves from a co_returned non-const lvalue
 }
 
 QCoro::Task<QString> MediaStore::exportsDir() {

@@ -20,6 +20,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <functional>
 #include <map>
 #include <memory>
@@ -233,6 +234,42 @@ template <typename T> const AsyncValue<T> &Ref::read(const AsyncProvider<T> &pro
 }
 
 namespace detail {
+// Resumes the awaiting coroutine once, from the event loop, after the container's next change
+// (or its destruction). A queued signal connection (QCoro's signal awaiter) would be resumed
+// again by each further change already posted, after its coroutine has moved on or ended.
+class NextChange {
+public:
+    explicit NextChange(ProviderContainer *container) : m_container(container) {}
+    // Copied (by the coroutine machinery) only before it suspends: a copy starts unconnected.
+    NextChange(const NextChange &other) : m_container(other.m_container) {}
+    NextChange &operator=(const NextChange &) = delete;
+    ~NextChange() { disconnect(); }
+
+    bool await_ready() const noexcept { return m_container.isNull(); }
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        m_context = std::make_unique<QObject>();
+        QObject *context = m_context.get();
+        auto wake = [this, context, awaiting] {
+            disconnect();
+            QMetaObject::invokeMethod(context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+        };
+        m_changed = QObject::connect(m_container.data(), &ProviderContainer::providerChanged, context, wake);
+        m_destroyed = QObject::connect(m_container.data(), &QObject::destroyed, context, wake);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    void disconnect() {
+        QObject::disconnect(m_changed);
+        QObject::disconnect(m_destroyed);
+    }
+
+    QPointer<ProviderContainer> m_container;
+    std::unique_ptr<QObject> m_context;
+    QMetaObject::Connection m_changed;
+    QMetaObject::Connection m_destroyed;
+};
+
 template <typename T>
 QCoro::Task<> runAsyncBuild(QPointer<ProviderContainer> container, QCoro::Task<T> task,
                             std::function<void(ProviderContainer &, AsyncValue<T>)> settle) {
@@ -308,7 +345,8 @@ template <typename T> QCoro::Task<T> ProviderContainer::future(const AsyncProvid
         if (state.hasError()) {
             std::rethrow_exception(state.error());
         }
-        co_await qCoro(this, &ProviderContainer::providerChanged);
+        detail::NextChange change(this);
+        co_await change;
     }
 }
 
