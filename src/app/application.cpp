@@ -4,6 +4,7 @@
 #include "app/ui_kit/kit_clock.h"
 #include "core/utils/app_clock.h"
 #include "core/cloud/cloud_bootstrap.h"
+#include "core/utils/platform_plugins.h"
 
 #include <QQuickView>
 
@@ -18,6 +19,9 @@ Application::Application(host::HostContext context, QObject *parent)
     , m_context(std::move(context))
     , m_container(std::make_unique<state::ProviderContainer>()) {
     currentApplication = this;
+    // Platform services reach the application only through the host's registry.
+    m_container->overrideWithValue(pluginRegistryProvider,
+                                   static_cast<const host::PluginRegistry *>(m_context.plugins));
 }
 
 Application::~Application() {

@@ -1,5 +1,7 @@
 #include "host/plugins.h"
 
+#include "host/plugins/secure_storage_keychain.h"
+
 namespace tavix::host {
 
 namespace {
@@ -13,7 +15,7 @@ struct PluginEntry {
 // The order is part of the contract with the application.
 constexpr PluginEntry pluginTable[] = {
     {plugin_names::cloudDocuments, nullptr}, {plugin_names::authentication, nullptr},
-    {plugin_names::cloudCore, nullptr},      {plugin_names::secureStorage, nullptr},
+    {plugin_names::cloudCore, nullptr},      {plugin_names::secureStorage, registerSecureStorage},
     {plugin_names::printing, nullptr},       {plugin_names::sharing, nullptr},
     {plugin_names::urlLauncher, nullptr},
 };

@@ -1,5 +1,10 @@
 #include "core/utils/app_exception.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
 using namespace Qt::StringLiterals;
 
 namespace tavix {
@@ -19,7 +24,15 @@ QString describeException(std::exception_ptr error) {
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return u"unknown exception"_s;
+        // Not a std::exception: it has no text of its own, only its type.
+        const std::type_info *type = abi::__cxa_current_exception_type();
+        if (!type) {
+            return u"unknown exception"_s;
+        }
+        int status = 0;
+        std::unique_ptr<char, decltype(&std::free)> name(
+            abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+        return u"exception of type "_s + QString::fromUtf8(status == 0 && name ? name.get() : type->name());
     }
 }
 

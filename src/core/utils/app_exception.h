@@ -40,6 +40,18 @@ public:
     using AppException::AppException;
 };
 
+// A wait that ran out of time (a network request, a reply that never came).
+class TimeoutError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// A network that cannot be reached (no connection, a failed socket or HTTP client).
+class NetworkError : public AppException {
+public:
+    using AppException::AppException;
+};
+
 // The text of any caught exception for the console (not for the user: see userErrorText).
 QString describeException(std::exception_ptr error);
 

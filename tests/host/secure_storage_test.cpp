@@ -1,0 +1,194 @@
+// The secret store over the host's keychain plug-in, three ways: a real Secret Service (the
+// unlocked throw-away keyring of scripts/test.sh), no session bus at all, and a Secret Service
+// that refuses every call. The last two run in child processes of their own, so that their
+// session bus is the one they set up.
+
+#include "core/security/secret_store.h"
+#include "host/plugins/secure_storage_keychain.h"
+#include "support/test_paths.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace tavix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString service = u"TavixPro-test"_s;
+const char *childVariable = "TAVIX_KEYCHAIN_CHILD";
+
+host::PluginRegistry keychainRegistry() {
+    host::PluginRegistry registry;
+    registry.add(QString::fromLatin1(host::plugin_names::secureStorage),
+                 std::make_shared<host::KeychainSecureStorage>(service));
+    return registry;
+}
+
+bool isChild(const char *role) {
+    return qgetenv(childVariable) == role;
+}
+
+// Runs one test of this program in a child process with the given session bus; returns its
+// exit code and leaves its console output in `output`.
+int runChild(const char *test, const char *role, const QString &busAddress, QString *output) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childVariable), QString::fromLatin1(role));
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, busAddress);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + QString::fromLatin1(test)});
+    if (!child.waitForFinished(60'000)) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    *output = QString::fromUtf8(child.readAll());
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -2;
+}
+
+// A private session bus of this test, with no services but what the test starts.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString folder = test::scratchDir() + u"/bus"_s;
+        QDir().mkpath(folder);
+        QFile config(folder + u"/session.conf"_s);
+        if (!config.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        config.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                      "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                      "<busconfig><type>session</type><listen>unix:dir=" +
+                      folder.toUtf8() +
+                      "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                      "<allow own=\"*\"/></policy></busconfig>\n"));
+        config.close();
+        m_daemon.start(u"dbus-daemon"_s,
+                       {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address"_s});
+        if (m_daemon.waitForReadyRead(10'000)) {
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus() {
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    const QString &address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+} // namespace
+
+TEST(KeychainSecretStore, KeepsSecretsInTheSecretService) {
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
+        !QDBusConnection::sessionBus().isConnected() ||
+        QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty()) {
+        GTEST_SKIP() << "needs the session bus and keyring that scripts/test.sh starts";
+    }
+    host::PluginRegistry registry = keychainRegistry();
+    security::PlatformSecretStore store(&registry);
+    const QString key = u"router.password.r9"_s;
+    const QString password = u"كلمة-سر-١٢ ٣"_s;
+    testing::internal::CaptureStderr();
+    test::waitFor(store.write(key, password), std::chrono::seconds(30));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(store.persistent());
+    EXPECT_EQ(test::waitFor(store.read(key)), std::optional<QString>(password));
+
+    QProcess lookup;
+    lookup.start(u"secret-tool"_s, {u"lookup"_s, u"server"_s, service, u"user"_s, key});
+    ASSERT_TRUE(lookup.waitForFinished(10'000));
+    EXPECT_EQ(QString::fromUtf8(lookup.readAllStandardOutput()), password);
+
+    test::waitFor(store.remove(key));
+    EXPECT_EQ(test::waitFor(store.read(key)), std::nullopt); // absent, and still no failure
+    EXPECT_TRUE(store.persistent());
+}
+
+TEST(KeychainSecretStore, WithoutASessionBusSecretsLiveInMemorySilently) {
+    QString output;
+    EXPECT_EQ(runChild("KeychainChild.NoService", "no-service", u"unix:path=/nonexistent/bus"_s, &output), 0)
+        << output.toStdString();
+}
+
+TEST(KeychainChild, NoService) {
+    if (!isChild("no-service")) {
+        GTEST_SKIP() << "runs as a child of KeychainSecretStore";
+    }
+    host::PluginRegistry registry = keychainRegistry();
+    security::PlatformSecretStore store(&registry);
+    testing::internal::CaptureStderr();
+    test::waitFor(store.write(u"router.password"_s, u"p"_s));
+    EXPECT_EQ(test::waitFor(store.read(u"router.password"_s)), std::optional<QString>(u"p"_s));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(store.persistent());
+}
+
+TEST(KeychainSecretStore, ARefusingSecretServiceMeansMemoryWithAConsoleLine) {
+    if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty()) {
+        GTEST_SKIP() << "needs dbus-daemon";
+    }
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QProcess fakeService;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childVariable), u"fake-service"_s);
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+    fakeService.setProcessEnvironment(env);
+    fakeService.start(QCoreApplication::applicationFilePath(),
+                      {u"--gtest_filter=KeychainChild.FakeSecretService"_s});
+    bool ready = false;
+    while (!ready && fakeService.waitForReadyRead(10'000)) {
+        ready = fakeService.readAll().contains("fake secret service ready");
+    }
+    ASSERT_TRUE(ready);
+
+    QString output;
+    EXPECT_EQ(runChild("KeychainChild.RefusingService", "refusing-service", bus.address(), &output), 0)
+        << output.toStdString();
+    fakeService.kill();
+    fakeService.waitForFinished();
+}
+
+TEST(KeychainChild, FakeSecretService) {
+    if (!isChild("fake-service")) {
+        GTEST_SKIP() << "runs as a child of KeychainSecretStore";
+    }
+    // Owns the Secret Service's name and answers every call with an error.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.registerService(u"org.freedesktop.secrets"_s));
+    QObject nothing;
+    ASSERT_TRUE(bus.registerObject(u"/org/freedesktop/secrets"_s, &nothing));
+    std::fputs("fake secret service ready\n", stdout);
+    std::fflush(stdout);
+    test::waitUntil([] { return false; }, std::chrono::minutes(2));
+}
+
+TEST(KeychainChild, RefusingService) {
+    if (!isChild("refusing-service")) {
+        GTEST_SKIP() << "runs as a child of KeychainSecretStore";
+    }
+    host::PluginRegistry registry = keychainRegistry();
+    security::PlatformSecretStore store(&registry);
+    testing::internal::CaptureStderr();
+    test::waitFor(store.write(u"router.password"_s, u"top-secret"_s), std::chrono::seconds(40));
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(console.startsWith(u"SecretStore: "_s)) << console.toStdString();
+    EXPECT_TRUE(console.endsWith(u" — استخدام الذاكرة مؤقتاً\n"_s)) << console.toStdString();
+    EXPECT_FALSE(console.contains(u"top-secret"_s));
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(test::waitFor(store.read(u"router.password"_s)), std::optional<QString>(u"top-secret"_s));
+}
