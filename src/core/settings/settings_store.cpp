@@ -3,6 +3,9 @@
 #include "core/db/app_database.h"
 #include "core/routers/active_router.h"
 #include "core/routers/router_scope.h"
+#include "core/utils/tasks.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +14,14 @@ namespace tavix::settings {
 using routers::RouterScope;
 
 namespace {
+QCoro::Task<> startRouterId(SharedTask<QString> routerId) {
+    try {
+        co_await routerId.get();
+    } catch (...) {
+        // Reported to the store's readers.
+    }
+}
+
 bool guestWritable(const QString &key) {
     return key == u"device.theme_mode" || key == u"device.onboarding_done";
 }
@@ -30,13 +41,14 @@ std::shared_ptr<SettingsStore> SettingsStore::create(std::shared_ptr<db::Databas
 }
 
 std::shared_ptr<SettingsStore> SettingsStore::forRouter(std::shared_ptr<db::Database> db, QString routerId) {
-    return create(std::move(db), nullptr, SharedTask<QString>::ready(std::move(routerId)));
+    return create(std::move(db), nullptr,
+                  SharedTask<QString>([routerId]() -> QCoro::Task<QString> { co_return routerId; }));
 }
 
 SharedTask<QString> SettingsStore::routerTask() {
     if (!m_routerId) {
         // Concurrent first calls share this one resolution.
-        m_routerId.emplace(RouterScope::resolveActiveId(m_db));
+        m_routerId.emplace([db = m_db] { return RouterScope::resolveActiveId(db); });
     }
     return *m_routerId;
 }
@@ -138,8 +150,16 @@ std::shared_ptr<SettingsStore> buildSettingsStore(state::Ref &ref) {
     const std::shared_ptr<db::Database> &db = ref.watch(db::dbProvider);
     const std::shared_ptr<security::GuestGuard> &guard = ref.watch(security::guestGuardProvider);
     ref.watch(routers::activeRouterIdProvider);
-    return SettingsStore::create(
-        db, guard, SharedTask<QString>(ref.container().future(routers::activeRouterIdProvider)));
+    QPointer<state::ProviderContainer> container(&ref.container());
+    SharedTask<QString> routerId([container]() -> QCoro::Task<QString> {
+        if (!container) {
+            throw StateError(u"انتهى عمل التطبيق"_s);
+        }
+        return container->future(routers::activeRouterIdProvider);
+    });
+    // Started now, so the store keeps the router that is active while it is built.
+    spawn(startRouterId(routerId), u"settings store router"_s);
+    return SettingsStore::create(db, guard, std::move(routerId));
 }
 
 QCoro::Task<NetworkIdentity> buildNetworkIdentity(state::Ref &ref) {

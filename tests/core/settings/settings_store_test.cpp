@@ -142,7 +142,7 @@ TEST_F(SettingsTest, AnUnresolvableRouterFailsOnlyRouterKeys) {
         throw db::DatabaseException(1, 1, u"disk I/O error"_s);
         co_return QString();
     };
-    auto broken = SettingsStore::create(db(), nullptr, SharedTask<QString>(failing()));
+    auto broken = SettingsStore::create(db(), nullptr, SharedTask<QString>(failing));
     EXPECT_THROW(test::waitFor(broken->get(u"network.name"_s)), db::DatabaseException);
     EXPECT_THROW(test::waitFor(broken->set(u"router.host"_s, u"h"_s)), db::DatabaseException);
     test::waitFor(broken->set(u"alerts.low_stock_threshold"_s, u"3"_s));
