@@ -4,6 +4,7 @@
 #include "app/ui_kit/kit_clock.h"
 #include "core/utils/app_clock.h"
 #include "core/cloud/cloud_bootstrap.h"
+#include "core/security/emergency_lock_controller.h"
 #include "core/utils/platform_plugins.h"
 
 #include <QQuickView>
@@ -22,6 +23,7 @@ Application::Application(host::HostContext context, QObject *parent)
     // Platform services reach the application only through the host's registry.
     m_container->overrideWithValue(pluginRegistryProvider,
                                    static_cast<const host::PluginRegistry *>(m_context.plugins));
+    security::EmergencyLockController::setContainer(m_container.get());
 }
 
 Application::~Application() {
