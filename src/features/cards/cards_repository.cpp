@@ -15,6 +15,16 @@ namespace rv = record_values;
 
 namespace {
 
+// The first column of every row, as a set of user names.
+QCoro::Task<QSet<QString>> usernameSet(std::shared_ptr<db::Database> db, QString sql) {
+    QSet<QString> names;
+    const db::Rows fetched = co_await db->query(sql);
+    for (const db::Row &row : fetched) {
+        names.insert(row.text(u"username"));
+    }
+    co_return names;
+}
+
 const QString batchColumnsList = u"id, router_id, created_at, card_count, profile, data_quota, time_limit, expiry, "
                                  u"unit_price, unit_cost, template_id, settings_json, print_status, print_count, "
                                  u"last_printed_at, router_synced, note, limit_bytes_total, limit_uptime, "
@@ -347,12 +357,7 @@ QCoro::Task<QList<HotspotCard>> CardsRepository::pickAvailable(QString batchId, 
 }
 
 QCoro::Task<QSet<QString>> CardsRepository::allUsernames() {
-    QSet<QString> names;
-    const db::Rows fetched = co_await m_db->query(u"SELECT username FROM cards"_s);
-    for (const db::Row &row : fetched) {
-        names.insert(row.text(u"username"));
-    }
-    co_return names;
+    return usernameSet(m_db, u"SELECT username FROM cards"_s);
 }
 
 QCoro::Task<QSet<QString>> CardsRepository::liveUsernamesOfSyncedBatches(bool demo, QList<CardStatus> statuses) {
@@ -756,6 +761,10 @@ QCoro::Task<QStringList> CardsRepository::listPendingRemovals(std::optional<int>
         names.append(row.text(u"username"));
     }
     co_return names;
+}
+
+QCoro::Task<QSet<QString>> CardsRepository::allPendingRemovalNames() {
+    return usernameSet(m_db, u"SELECT DISTINCT username FROM pending_router_removals"_s);
 }
 
 QCoro::Task<qint64> CardsRepository::countPendingRemovals() {

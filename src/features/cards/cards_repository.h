@@ -109,6 +109,8 @@ public:
     QCoro::Task<> addPendingRemovals(QStringList names, QString routerId, db::Executor txn);
     QCoro::Task<qint64> clearPendingRemovals(QStringList names);
     QCoro::Task<QStringList> listPendingRemovals(std::optional<int> limit = std::nullopt);
+    // The user names waiting for removal from any router.
+    QCoro::Task<QSet<QString>> allPendingRemovalNames();
     QCoro::Task<qint64> countPendingRemovals();
 
     // Distinct values, first occurrence kept, cut into IN lists of at most chunkSize values.

@@ -36,6 +36,11 @@ HotspotProfileInfo applyFields(RouterRow row, const RouterFields &fields) {
     return HotspotProfileInfo::fromRow(row);
 }
 
+// QCoro moves from a member given to co_return; the router keeps its state only through a copy.
+template <typename T> T copyOf(const T &value) {
+    return value;
+}
+
 QSet<QString> toSet(const QStringList &names) {
     return QSet<QString>(names.cbegin(), names.cend());
 }
@@ -70,6 +75,10 @@ void InMemoryMikroTikClient::failNext(const QString &operation, std::exception_p
     m_failures.append({operation, std::move(error), times});
 }
 
+void InMemoryMikroTikClient::failAfter(const QString &operation, int skip, std::exception_ptr error, int times) {
+    m_failures.append({operation, std::move(error), times, skip});
+}
+
 void InMemoryMikroTikClient::close() {
     m_closed = true;
     ++m_closeCount;
@@ -89,6 +98,10 @@ QCoro::Task<> InMemoryMikroTikClient::request(QString operation, QStringList arg
     for (qsizetype i = 0; i < m_failures.size(); ++i) {
         Failure &failure = m_failures[i];
         if (failure.operation == operation || failure.operation == u"*"_s) {
+            if (failure.skip > 0) {
+                --failure.skip;
+                continue;
+            }
             const std::exception_ptr error = failure.error;
             if (--failure.times <= 0) {
                 m_failures.removeAt(i);
@@ -129,17 +142,17 @@ QCoro::Task<> InMemoryMikroTikClient::ping() {
 
 QCoro::Task<RouterResource> InMemoryMikroTikClient::getSystemResource() {
     co_await request(u"getSystemResource"_s);
-    co_return state.resource;
+    co_return copyOf(state.resource);
 }
 
 QCoro::Task<QString> InMemoryMikroTikClient::getSystemIdentity() {
     co_await request(u"getSystemIdentity"_s);
-    co_return state.identity;
+    co_return copyOf(state.identity);
 }
 
 QCoro::Task<RouterClock> InMemoryMikroTikClient::getSystemClock() {
     co_await request(u"getSystemClock"_s);
-    co_return state.clock;
+    co_return copyOf(state.clock);
 }
 
 QCoro::Task<QString> InMemoryMikroTikClient::ensureNtp() {
@@ -330,7 +343,7 @@ QCoro::Task<> InMemoryMikroTikClient::resetHotspotUserCounters(QStringList ids) 
 
 QCoro::Task<QList<ActiveHotspotUser>> InMemoryMikroTikClient::getActiveUsers() {
     co_await request(u"getActiveUsers"_s);
-    co_return state.active;
+    co_return copyOf(state.active);
 }
 
 QCoro::Task<> InMemoryMikroTikClient::disconnectActive(QString sessionId) {
@@ -481,7 +494,7 @@ QCoro::Task<QStringList> InMemoryMikroTikClient::getIpPools() {
 
 QCoro::Task<QList<DhcpLease>> InMemoryMikroTikClient::getDhcpLeases() {
     co_await request(u"getDhcpLeases"_s);
-    co_return state.leases;
+    co_return copyOf(state.leases);
 }
 
 QCoro::Task<WanStatus> InMemoryMikroTikClient::wanStatus(QString iface) {
@@ -492,7 +505,7 @@ QCoro::Task<WanStatus> InMemoryMikroTikClient::wanStatus(QString iface) {
 
 QCoro::Task<std::optional<QString>> InMemoryMikroTikClient::adminMacAddress() {
     co_await request(u"adminMacAddress"_s);
-    co_return state.adminMac;
+    co_return copyOf(state.adminMac);
 }
 
 QCoro::Task<QList<RouterFileInfo>> InMemoryMikroTikClient::listFiles() {
@@ -597,7 +610,7 @@ QCoro::Task<QList<RouterSchedulerInfo>> InMemoryMikroTikClient::getSchedulers(QS
 
 QCoro::Task<QList<RouterSchedulerInfo>> InMemoryMikroTikClient::listSchedulers() {
     co_await request(u"listSchedulers"_s);
-    co_return state.schedulers;
+    co_return copyOf(state.schedulers);
 }
 
 QCoro::Task<> InMemoryMikroTikClient::putScheduler(RouterSchedulerSpec spec) {
@@ -695,7 +708,7 @@ QCoro::Task<> InMemoryMikroTikClient::unblockDevice(QString macAddress) {
 
 QCoro::Task<QList<BlockedDevice>> InMemoryMikroTikClient::listBlockedDevices() {
     co_await request(u"listBlockedDevices"_s);
-    co_return state.blockedDevices;
+    co_return copyOf(state.blockedDevices);
 }
 
 QCoro::Task<> InMemoryMikroTikClient::blockSite(QString site) {
@@ -735,7 +748,7 @@ QCoro::Task<bool> InMemoryMikroTikClient::internetBlocked() {
 
 QCoro::Task<TtlRuleStatus> InMemoryMikroTikClient::getTtlRuleStatus() {
     co_await request(u"getTtlRuleStatus"_s);
-    co_return state.ttl;
+    co_return copyOf(state.ttl);
 }
 
 QCoro::Task<TtlRuleStatus> InMemoryMikroTikClient::setTtlRule(bool enabled) {
@@ -749,12 +762,12 @@ QCoro::Task<TtlRuleStatus> InMemoryMikroTikClient::setTtlRule(bool enabled) {
     } else {
         state.ttl.allEnabled = false;
     }
-    co_return state.ttl;
+    co_return copyOf(state.ttl);
 }
 
 QCoro::Task<RemoteAccessStatus> InMemoryMikroTikClient::getRemoteAccess() {
     co_await request(u"getRemoteAccess"_s);
-    co_return state.remote;
+    co_return copyOf(state.remote);
 }
 
 QCoro::Task<RemoteAccessSetup> InMemoryMikroTikClient::enableRemoteAccess(bool rotatePassword,

@@ -87,6 +87,8 @@ public:
     QStringList operations() const;
     // The next `times` requests of `operation` ("*" for any) fail with `error` instead.
     void failNext(const QString &operation, std::exception_ptr error, int times = 1);
+    // The same, after `skip` requests of `operation` have been answered normally.
+    void failAfter(const QString &operation, int skip, std::exception_ptr error, int times = 1);
     // Each request waits this long before it is answered.
     void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
     // The most requests that were waiting at the same time.
@@ -190,6 +192,7 @@ private:
         QString operation;
         std::exception_ptr error;
         int times;
+        int skip = 0;
     };
     QList<Failure> m_failures;
     std::chrono::milliseconds m_latency{0};
