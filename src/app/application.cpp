@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/audit_log/recent_audit_source.h"
 #include "app/theme/theme.h"
 #include "app/ui_kit/kit_clock.h"
 #include "core/utils/app_clock.h"
@@ -42,6 +43,7 @@ QCoro::Task<> Application::start() {
     m_container->overrideWithValue(cloud::firebaseReadyProvider, cloudReady);
 
     theme::Theme::bindThemeMode(*m_container);
+    audit_log::useRecentAudit(*m_container);
     ui_kit::setUiClock(m_container->read(appClockProvider));
 
     QQuickView *view = m_context.view;

@@ -1,6 +1,7 @@
 #include "app/audit_log/audit_log_controller.h"
 
 #include "core/utils/app_exception.h"
+#include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
 
 #include <QPointer>
@@ -17,25 +18,6 @@ AuditLogController::Source &source() {
         co_return {};
     };
     return current;
-}
-
-// The user text of a failure and its technical details (none when they say the same).
-std::pair<QString, QString> errorTexts(std::exception_ptr error) {
-    QString message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &e) {
-        message = e.message();
-    } catch (...) {
-        message = u"حدث خطأ غير متوقع: "_s + describeException(error);
-    }
-    QString details = describeException(error).trimmed();
-    if (details == message) {
-        details.clear();
-    } else if (details.size() > 600) {
-        details = details.left(600) + u'…';
-    }
-    return {message, details};
 }
 
 } // namespace
@@ -70,9 +52,8 @@ QCoro::Task<> AuditLogController::load(quint64 generation) {
         co_return;
     }
     if (failure) {
-        auto [message, details] = errorTexts(failure);
-        m_errorText = message;
-        m_errorDetails = details;
+        m_errorText = tavix::userErrorText(failure);
+        m_errorDetails = tavix::errorDetails(failure).value_or(QString());
         m_status = u"error"_s;
     } else {
         if (entries.size() > size_t(recordLimit)) {

@@ -1,5 +1,7 @@
 #include "app/theme/color_scheme.h"
 
+#include <algorithm>
+
 namespace tavix::theme {
 
 namespace {
@@ -91,6 +93,55 @@ const ColorScheme &ColorScheme::dark() {
 QColor withAlpha(const QColor &color, qreal alpha) {
     QColor result = color;
     result.setAlphaF(float(qBound<qreal>(0, alpha, 1)));
+    return result;
+}
+
+} // namespace tavix::theme
+
+namespace tavix::theme {
+
+ColorScheme ColorScheme::blend(const ColorScheme &from, const ColorScheme &to, qreal t) {
+    static constexpr QColor ColorScheme::*roles[] = {
+        &ColorScheme::primary,
+        &ColorScheme::onPrimary,
+        &ColorScheme::primaryContainer,
+        &ColorScheme::onPrimaryContainer,
+        &ColorScheme::secondaryContainer,
+        &ColorScheme::onSecondaryContainer,
+        &ColorScheme::error,
+        &ColorScheme::onError,
+        &ColorScheme::errorContainer,
+        &ColorScheme::onErrorContainer,
+        &ColorScheme::surface,
+        &ColorScheme::onSurface,
+        &ColorScheme::onSurfaceVariant,
+        &ColorScheme::outline,
+        &ColorScheme::outlineVariant,
+        &ColorScheme::inverseSurface,
+        &ColorScheme::onInverseSurface,
+        &ColorScheme::inversePrimary,
+        &ColorScheme::surfaceContainer,
+        &ColorScheme::surfaceContainerHigh,
+        &ColorScheme::surfaceContainerHighest,
+        &ColorScheme::shadow,
+        &ColorScheme::cardFill,
+        &ColorScheme::cardShadow,
+        &ColorScheme::popupFill,
+        &ColorScheme::inputFill,
+        &ColorScheme::chipFill,
+        &ColorScheme::navigationBarFill,
+    };
+    static_assert(sizeof(roles) / sizeof(roles[0]) * sizeof(QColor) == sizeof(ColorScheme),
+                  "every colour role takes part in the blend");
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    ColorScheme result = to;
+    for (QColor ColorScheme::*role : roles) {
+        const QColor a = (from.*role).toRgb();
+        const QColor b = (to.*role).toRgb();
+        result.*role = QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()),
+                                        mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
+    }
     return result;
 }
 

@@ -42,6 +42,8 @@ struct ColorScheme {
     static const ColorScheme &light();
     static const ColorScheme &dark();
     static const ColorScheme &forBrightness(bool dark) { return dark ? ColorScheme::dark() : light(); }
+    // Every role `t` (0…1) of the way from `from` to `to`, channel by channel, alpha included.
+    static ColorScheme blend(const ColorScheme &from, const ColorScheme &to, qreal t);
 };
 
 // `color` with its opacity set to `alpha` (0…1).

@@ -23,9 +23,26 @@ Theme *Theme::create(QQmlEngine *, QJSEngine *) {
 Theme::Theme(QObject *parent)
     : QObject(parent) {
     DesktopAppearance &desktop = DesktopAppearance::instance();
+    m_lastDark = dark();
+    m_transition = new QVariantAnimation(this);
+    m_transition->setDuration(transitionMs);
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    m_transition->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &progress) {
+        if (!m_shown) {
+            return;
+        }
+        m_shown = ColorScheme::blend(m_transitionFrom, ColorScheme::forBrightness(dark()), progress.toReal());
+        Q_EMIT changed();
+    });
+    connect(m_transition, &QVariantAnimation::finished, this, [this] {
+        m_shown.reset();
+        Q_EMIT changed();
+    });
     connect(&desktop, &DesktopAppearance::prefersDarkChanged, this, [this] {
         if (mode() == ThemeMode::System) {
-            Q_EMIT changed();
+            restyle();
         }
     });
     connect(&desktop, &DesktopAppearance::reduceMotionChanged, this, &Theme::reduceMotionChanged);
@@ -50,11 +67,27 @@ void Theme::useModeController(std::shared_ptr<ThemeModeController> controller) {
     m_controller = std::move(controller);
     if (m_controller) {
         m_modeConnection =
-            connect(m_controller.get(), &ThemeModeController::modeChanged, this, &Theme::changed);
+            connect(m_controller.get(), &ThemeModeController::modeChanged, this, &Theme::restyle);
     }
     if (wasDark != dark() || wasMode != mode()) {
-        Q_EMIT changed();
+        restyle();
     }
+}
+
+void Theme::restyle() {
+    const bool nowDark = dark();
+    if (nowDark != m_lastDark) {
+        // From what is on screen now, so a change during a transition does not jump.
+        m_transitionFrom = m_shown ? *m_shown : ColorScheme::forBrightness(m_lastDark);
+        m_lastDark = nowDark;
+        m_transition->stop();
+        m_shown.reset();
+        if (!reduceMotion()) {
+            m_shown = m_transitionFrom;
+            m_transition->start();
+        }
+    }
+    Q_EMIT changed();
 }
 
 ThemeMode Theme::mode() const {

@@ -7,8 +7,10 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -95,7 +97,12 @@ public:
     QString fontFamily() const { return QString::fromLatin1(appFontFamily); }
     QString iconFamily() const;
 
-    const ColorScheme &scheme() const { return ColorScheme::forBrightness(dark()); }
+    // The colours on screen: during a change of brightness they pass from the old scheme to the
+    // new one over `transitionMs` (at once when the desktop asks for reduced motion).
+    const ColorScheme &scheme() const { return m_shown ? *m_shown : ColorScheme::forBrightness(dark()); }
+    static constexpr int transitionMs = 200;
+    // The running change of brightness (tests drive it by its current time).
+    QVariantAnimation &transition() { return *m_transition; }
     QColor primary() const { return scheme().primary; }
     QColor onPrimary() const { return scheme().onPrimary; }
     QColor primaryContainer() const { return scheme().primaryContainer; }
@@ -166,10 +173,15 @@ Q_SIGNALS:
 
 private:
     explicit Theme(QObject *parent = nullptr);
+    // Tells the views; starts the colour transition when the brightness changed.
+    void restyle();
 
     std::shared_ptr<ThemeModeController> m_controller;
     QMetaObject::Connection m_modeConnection;
     bool m_lastDark = false;
+    std::optional<ColorScheme> m_shown;
+    ColorScheme m_transitionFrom;
+    QVariantAnimation *m_transition = nullptr;
     qreal m_textScale = 1.0;
 };
 

@@ -55,9 +55,12 @@ private:
     bool m_changedByUser = false;
 };
 
-// The store behind the theme mode; none until the settings of the open database are at hand.
+// The store over the application preferences (`device.theme_mode`, which a guest may write too);
+// none while the database is not open. Rebuilt only when the database is opened again, not with
+// the active router, so the theme does not pass through "system" on every router switch.
+std::shared_ptr<ThemeModeStore> buildThemeModeStore(state::Ref &ref);
 inline const state::Provider<std::shared_ptr<ThemeModeStore>> themeModeStoreProvider{
-    QStringLiteral("themeModeStore"), [](state::Ref &) { return std::shared_ptr<ThemeModeStore>(); }};
+    QStringLiteral("themeModeStore"), buildThemeModeStore};
 
 // The theme mode of the running application, rebuilt whenever its store changes.
 inline const state::Provider<std::shared_ptr<ThemeModeController>> themeModeProvider{

@@ -94,19 +94,33 @@ AuditAction auditActionFromValue(const QString &value) {
     return AuditAction::batchUpdated;
 }
 
-AuditEvent AuditEvent::fromRow(const db::Row &row) {
+namespace {
+std::optional<QJsonObject> detailsObject(const QString &stored) {
     QJsonParseError error;
-    const QJsonDocument details = QJsonDocument::fromJson(row.text(u"details_json").toUtf8(), &error);
+    const QJsonDocument details = QJsonDocument::fromJson(stored.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !details.isObject()) {
+        return std::nullopt;
+    }
+    return details.object();
+}
+} // namespace
+
+AuditEvent AuditEvent::fromRow(const db::Row &row) {
+    if (!detailsObject(row.text(u"details_json"))) {
         throw FormatError(u"تفاصيل سجل التدقيق رقم "_s + row.text(u"id") + u" ليست كائن JSON"_s);
     }
+    return fromRowKeepingText(row);
+}
+
+AuditEvent AuditEvent::fromRowKeepingText(const db::Row &row) {
     AuditEvent event;
+    event.detailsJson = row.text(u"details_json");
+    event.details = detailsObject(event.detailsJson).value_or(QJsonObject());
     event.at = QDateTime::fromMSecsSinceEpoch(row.integer(u"at"), Qt::LocalTime);
     event.actor = row.text(u"actor");
     event.action = auditActionFromValue(row.text(u"action"));
     event.entityType = row.text(u"entity_type");
     event.entityId = row.text(u"entity_id");
-    event.details = details.object();
     return event;
 }
 
@@ -148,7 +162,7 @@ QCoro::Task<std::vector<AuditEvent>> AuditLog::recent(int limit, std::optional<Q
     std::vector<AuditEvent> events;
     events.reserve(rows.size());
     for (const db::Row &row : rows) {
-        events.push_back(AuditEvent::fromRow(row));
+        events.push_back(AuditEvent::fromRowKeepingText(row));
     }
     co_return events;
 }

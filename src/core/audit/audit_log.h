@@ -52,9 +52,14 @@ struct AuditEvent {
     QString entityType;
     QString entityId;
     QJsonObject details;
+    // The details as stored, for a record whose stored text is not a JSON object.
+    QString detailsJson;
 
     // Throws FormatError when the stored details are not a JSON object.
     static AuditEvent fromRow(const db::Row &row);
+    // The same, but a record whose details are not a JSON object keeps them only as stored text
+    // (empty `details`), so one damaged record does not hide the others.
+    static AuditEvent fromRowKeepingText(const db::Row &row);
 };
 
 // The audit trail: one record for every change to a router, cards, batches, money records or
@@ -69,7 +74,8 @@ public:
     // rolled back with the change it describes.
     QCoro::Task<> record(AuditAction action, QString entityType, QString entityId = {},
                          QJsonObject details = {}, std::optional<db::Transaction> txn = std::nullopt);
-    // The latest records, newest first (same moment: last written first), optionally of one entity.
+    // The latest records, newest first (same moment: last written first), optionally of one entity;
+    // a record with damaged details is read with its stored text.
     QCoro::Task<std::vector<AuditEvent>> recent(int limit, std::optional<QString> entityId = std::nullopt);
 
 private:

@@ -119,6 +119,7 @@ TEST(ThemeModeController, AChoiceMadeWhileLoadingIsNotUndoneByTheLoad) {
 
 TEST(Theme, DarkFollowsTheModeAndTheDesktop) {
     Theme &theme = Theme::instance();
+    DesktopAppearance::instance().setReduceMotion(true); // colours switch at once
     DesktopAppearance::instance().setPrefersDark(false);
     theme.useModeController(nullptr);
     EXPECT_EQ(theme.mode(), ThemeMode::System);
@@ -135,6 +136,43 @@ TEST(Theme, DarkFollowsTheModeAndTheDesktop) {
     EXPECT_FALSE(theme.dark());
     EXPECT_EQ(theme.modeName(), QStringLiteral("light"));
     theme.useModeController(nullptr);
+    DesktopAppearance::instance().setReduceMotion(false);
+}
+
+TEST(Theme, AChangeOfBrightnessPassesThroughTheColoursOverTheTransition) {
+    Theme &theme = Theme::instance();
+    DesktopAppearance &desktop = DesktopAppearance::instance();
+    desktop.setReduceMotion(true);
+    desktop.setPrefersDark(false);
+    theme.useModeController(nullptr);
+    desktop.setReduceMotion(false);
+    const QColor light = ColorScheme::light().surface;
+    const QColor dark = ColorScheme::dark().surface;
+
+    desktop.setPrefersDark(true);
+    EXPECT_TRUE(theme.dark()); // the brightness itself changes at once
+    EXPECT_EQ(theme.transition().duration(), 200);
+    EXPECT_EQ(theme.surface(), light);
+    theme.transition().setCurrentTime(100);
+    const QColor halfway = theme.surface();
+    EXPECT_NE(halfway, light);
+    EXPECT_NE(halfway, dark);
+    EXPECT_LT(halfway.lightness(), light.lightness());
+    EXPECT_GT(halfway.lightness(), dark.lightness());
+
+    // Back to light half way: it starts from the colours on screen, not from full dark.
+    desktop.setPrefersDark(false);
+    EXPECT_EQ(theme.surface(), halfway);
+    theme.transition().setCurrentTime(Theme::transitionMs);
+    EXPECT_EQ(theme.surface(), light);
+    EXPECT_NE(theme.transition().state(), QAbstractAnimation::Running);
+
+    // Reduced motion: no transition.
+    desktop.setReduceMotion(true);
+    desktop.setPrefersDark(true);
+    EXPECT_EQ(theme.surface(), dark);
+    desktop.setPrefersDark(false);
+    desktop.setReduceMotion(false);
 }
 
 #include "theme_mode_test.moc"

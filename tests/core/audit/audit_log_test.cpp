@@ -114,10 +114,15 @@ TEST_F(AuditLogTest, SecretsNeverReachTheRecord) {
     EXPECT_TRUE(json.contains(u"\"count\":3"_s));
 }
 
-TEST_F(AuditLogTest, ARecordWhoseDetailsAreNotAnObjectFailsTheRead) {
-    test::waitFor(log()->record(AuditAction::batchCreated, u"batch"_s));
+TEST_F(AuditLogTest, ARecordWhoseDetailsAreNotAnObjectKeepsItsTextAndTheOthersStillRead) {
+    test::waitFor(log()->record(AuditAction::batchCreated, u"batch"_s, u"B1"_s, QJsonObject{{u"n"_s, 2}}));
     run(u"INSERT INTO audit_log(at, actor, action, entity_type, details_json) VALUES(1, 'a', 'batch.created', 'batch', '[1]')"_s);
-    EXPECT_THROW(test::waitFor(log()->recent(10)), FormatError);
-    EXPECT_THROW(future(recentAuditProvider), FormatError);
-    EXPECT_EQ(test::waitFor(log()->recent(1)).size(), 1u); // the newest one reads well
+    const std::vector<AuditEvent> events = future(recentAuditProvider);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].details.value(u"n"_s).toInt(), 2);
+    EXPECT_TRUE(events[1].details.isEmpty());
+    EXPECT_EQ(events[1].detailsJson, u"[1]"_s);
+    // The strict reading of one row still names the damage.
+    const db::Rows rows = test::waitFor(db()->query(u"SELECT * FROM audit_log WHERE at = 1"_s));
+    EXPECT_THROW(AuditEvent::fromRow(rows.at(0)), FormatError);
 }
