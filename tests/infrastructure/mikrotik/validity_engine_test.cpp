@@ -136,3 +136,87 @@ TEST(HotspotProfileSpec, WritesRouterFields) {
     spec.onLogin.reset();
     EXPECT_EQ(keys(spec.toRouterFields()), u"name=1h on-login="_s);
 }
+
+TEST(ValidityEngine, StatusLabels) {
+    auto status = [](bool script, std::optional<int> version, bool policy, bool scheduler, bool enabled,
+                     bool matches) {
+        ValidityEngineStatus s;
+        s.scriptPresent = script;
+        s.installedVersion = version;
+        s.scriptPolicySufficient = policy;
+        s.schedulerPresent = scheduler;
+        s.schedulerEnabled = enabled;
+        s.schedulerMatches = matches;
+        return s;
+    };
+    struct Case {
+        ValidityEngineStatus status;
+        QString label;
+        bool ready;
+    };
+    const Case cases[] = {
+        {status(false, std::nullopt, false, false, false, false), u"غير مثبّت"_s, false},
+        {status(true, 8, true, true, true, true), u"مثبّت ويعمل (v8)"_s, true},
+        {status(true, 7, true, true, false, true), u"يحتاج تحديث (v7 ← v8)"_s, false},
+        {status(true, 8, true, true, false, true), u"المجدول معطّل — يحتاج تحديث"_s, false},
+        {status(false, std::nullopt, false, true, true, true), u"يحتاج تحديث"_s, false},
+        {status(true, 8, false, true, true, true), u"يحتاج تحديث"_s, false},
+        {status(true, std::nullopt, true, false, false, false), u"يحتاج تحديث"_s, false},
+        {status(true, 9, true, true, true, true), u"يحتاج تحديث"_s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        EXPECT_EQ(c.status.label(), c.label);
+        EXPECT_EQ(c.status.ready(), c.ready);
+    }
+}
+
+TEST(ValidityEngine, RouterOsVersions) {
+    struct Case {
+        QString version;
+        bool supported;
+    };
+    const Case cases[] = {
+        {u"6.42.1"_s, false}, {u"6.43"_s, true},  {u"6.49.10 (long-term)"_s, true},
+        {u"7.1"_s, true},     {u"5.26"_s, false}, {u""_s, true},
+        {u"stable"_s, true},  {u"10.0"_s, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version.toStdString());
+        EXPECT_EQ(ValidityEngine::routerOsSupported(c.version), c.supported);
+    }
+    EXPECT_EQ(ValidityEngine::parseRouterOsVersion(u"v7.14.3"_s), (std::pair{7, 14}));
+    EXPECT_FALSE(ValidityEngine::parseRouterOsVersion(u"7"_s));
+    EXPECT_FALSE(
+        ValidityEngine::schedulerMatches(u"1m0s"_s, u"tavix-validity"_s, u"read,write,policy,test"_s));
+}
+
+TEST(DeviceMode, FlagsCommandsAndErrors) {
+    const DeviceModeStatus status = DeviceModeStatus::fromRow(
+        TextRow{{u"mode"_s, u"enterprise"_s}, {u"scheduler"_s, u"no"_s}, {u"hotspot"_s, u"yes"_s}});
+    EXPECT_EQ(status.mode, u"enterprise"_s);
+    EXPECT_EQ(status.missing(), QStringList{u"scheduler"_s});
+    const DeviceModeStatus odd = DeviceModeStatus::fromRow(
+        TextRow{{u"scheduler"_s, u"NO "_s}, {u"hotspot"_s, u"False"_s}, {u"fetch"_s, u""_s}});
+    EXPECT_EQ(odd.missing(), (QStringList{u"scheduler"_s, u"hotspot"_s}));
+    EXPECT_EQ(odd.missing({u"hotspot"_s, u"scheduler"_s}), (QStringList{u"hotspot"_s, u"scheduler"_s}));
+    EXPECT_TRUE(odd.mode.isEmpty());
+
+    EXPECT_EQ(DeviceMode::updateCommand({u"scheduler"_s, u"fetch"_s}),
+              u"/system device-mode update scheduler=yes fetch=yes"_s);
+    EXPECT_EQ(DeviceMode::flagLabel(u"scheduler"_s), u"المجدول (scheduler) — عدّاد الكروت والصلاحية"_s);
+    EXPECT_EQ(DeviceMode::flagLabel(u"hotspot"_s), u"الهوتسبوت (hotspot)"_s);
+    EXPECT_EQ(DeviceMode::flagLabel(u"fetch"_s), u"التنزيل (fetch)"_s);
+    EXPECT_EQ(DeviceMode::flagLabel(u"traffic-gen"_s), u"traffic-gen"_s);
+
+    // The details alone can name the device mode; such a refusal is never a rights problem.
+    const auto inDetails =
+        std::make_exception_ptr(MikroTikException(u"رفض"_s, 403, u"not allowed by device-mode"_s));
+    EXPECT_TRUE(DeviceMode::isDeviceModeError(inDetails));
+    EXPECT_FALSE(ValidityEngine::isPermissionError(inDetails));
+    EXPECT_TRUE(ValidityEngine::isPermissionError(std::make_exception_ptr(MikroTikException(u"x"_s, 403))));
+    EXPECT_TRUE(ValidityEngine::isPermissionError(
+        std::make_exception_ptr(MikroTikException(u"x"_s, 400, u"Access Denied"_s))));
+    EXPECT_FALSE(ValidityEngine::isPermissionError(std::make_exception_ptr(std::runtime_error("denied"))));
+    EXPECT_FALSE(DeviceMode::isDeviceModeError(std::make_exception_ptr(MikroTikException(u"x"_s, 400))));
+}

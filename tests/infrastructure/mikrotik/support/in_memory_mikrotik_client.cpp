@@ -644,10 +644,8 @@ QCoro::Task<> InMemoryMikroTikClient::setSchedulerDisabled(QString name, bool di
 }
 
 QCoro::Task<> InMemoryMikroTikClient::ensureValidityEngine() {
-    const RouterScriptSpec engine{ValidityEngine::name, ValidityEngine::scriptSource(),
-                                  ValidityEngine::policy, u"Tavix Pro"_s};
-    const RouterSchedulerSpec every{ValidityEngine::name, u"/system script run "_s + ValidityEngine::name,
-                                    ValidityEngine::interval, ValidityEngine::policy, u"Tavix Pro"_s};
+    const RouterScriptSpec engine = ValidityEngine::scriptSpec();
+    const RouterSchedulerSpec every = ValidityEngine::schedulerSpec();
     std::exception_ptr failure;
     try {
         co_await putScript(engine);
