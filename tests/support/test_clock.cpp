@@ -37,6 +37,19 @@ int TestClock::activeTimerCount() const {
     return int(std::count_if(m_timers.begin(), m_timers.end(), [](auto *t) { return t->m_active; }));
 }
 
+std::optional<std::chrono::milliseconds> TestClock::untilNextTimer() const {
+    std::optional<std::chrono::milliseconds> next;
+    for (const TestClockTimer *timer : m_timers) {
+        if (timer->m_active) {
+            const std::chrono::milliseconds in{m_now.msecsTo(timer->m_due)};
+            if (!next || in < *next) {
+                next = in;
+            }
+        }
+    }
+    return next;
+}
+
 void TestClock::advance(std::chrono::milliseconds step) {
     const QDateTime end = m_now.addMSecs(step.count());
     for (;;) {

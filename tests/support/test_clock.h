@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavix::test {
@@ -22,6 +24,8 @@ public:
     void advance(std::chrono::milliseconds step);
     void set(QDateTime now) { m_now = std::move(now); }
     int activeTimerCount() const;
+    // How long until the next active timer falls due; none when no timer is active.
+    std::optional<std::chrono::milliseconds> untilNextTimer() const;
 
 private:
     friend class TestClockTimer;

@@ -262,6 +262,7 @@ RouterSim::RouterSim(QObject *parent)
                                            {u"add-mac-cookie"_s, u"true"_s},
                                            {u"mac-cookie-timeout"_s, u"3d"_s},
                                            {u"default"_s, u"true"_s}});
+    installSystemMenus();
 }
 
 RouterSim::~RouterSim() {
@@ -360,6 +361,10 @@ bool RouterSim::loadSeed(const QByteArray &json, QString *error) {
         }
     }
     return true;
+}
+
+void RouterSim::onCommand(const QString &command, CommandHandler handler) {
+    m_handlers.insert(command, std::move(handler));
 }
 
 void RouterSim::script(const QString &command, Behaviour behaviour) {
@@ -466,7 +471,7 @@ QStringList rowWords(const QString &reply, const TextRow &row, const QStringList
 
 bool isSingleton(const QString &menu) {
     return menu == u"/system/identity"_s || menu == u"/system/resource"_s || menu == u"/system/clock"_s ||
-           menu == u"/ip/cloud"_s;
+           menu == u"/ip/cloud"_s || menu == u"/system/ntp/client"_s || menu == u"/ip/dns"_s;
 }
 
 } // namespace
@@ -497,6 +502,9 @@ QList<QStringList> RouterSim::answer(Session &session, const QStringList &words)
     const qsizetype slash = command.lastIndexOf(u'/');
     const QString menu = command.left(slash);
     const QString verb = command.mid(slash + 1);
+    if (const auto handler = m_handlers.constFind(command); handler != m_handlers.cend()) {
+        return (*handler)(attributes, queries);
+    }
     if (slash <= 0 || !m_menus.contains(menu)) {
         return trap(u"no such command prefix"_s, u"0"_s);
     }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,6 +90,12 @@ public:
     // Loads identity, logins and menus from a JSON seed (see main.cpp); false when malformed.
     bool loadSeed(const QByteArray &json, QString *error = nullptr);
 
+    // Carries out a command that the menus' print, add, set and remove do not ("/file/read",
+    // "/system/reboot"): it gets the command's attribute and query words and returns the reply
+    // sentences. A later handler for the same command replaces the earlier one.
+    using CommandHandler = std::function<QList<QStringList>(const TextRow &attributes, const QStringList &queries)>;
+    void onCommand(const QString &command, CommandHandler handler);
+
     // Commands whose path equals `command` (or every command for "*") get this behaviour.
     void script(const QString &command, Behaviour behaviour);
     void clearScripts() { m_rules.clear(); }
@@ -120,6 +127,8 @@ private:
     friend class Session;
 
     void accept(QTcpSocket *socket);
+    // The menus and commands of the system, network and firewall operations (router_sim_commands.cpp).
+    void installSystemMenus();
     // The words of the answer to one command; each inner list is one sentence.
     QList<QStringList> answer(Session &session, const QStringList &words);
     QList<QStringList> login(Session &session, const TextRow &attributes);
@@ -141,6 +150,7 @@ private:
     QHash<QString, int> &nameCounts(const QString &menu);
     int m_nextId = 1;
     QList<std::pair<QString, Behaviour>> m_rules;
+    QHash<QString, CommandHandler> m_handlers;
     QList<QStringList> m_received;
     QList<int> m_inFlightSeen;
     int m_inFlight = 0;

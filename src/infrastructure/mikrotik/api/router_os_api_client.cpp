@@ -52,6 +52,10 @@ RouterOsApiClient::~RouterOsApiClient() {
     close();
 }
 
+const RouterOsApiConfig &RouterOsApiClient::settings() const {
+    return m_session->config;
+}
+
 void RouterOsApiClient::close() {
     Session &s = *m_session;
     s.closed = true;
@@ -346,6 +350,14 @@ QStringList RouterOsApiClient::words(const TextRow &values) {
     QStringList out;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         out << u'=' + it.key() + u'=' + it.value();
+    }
+    return out;
+}
+
+QStringList RouterOsApiClient::fieldWords(const RouterFields &fields) {
+    QStringList out;
+    for (const auto &[key, value] : fields) {
+        out << u'=' + key + u'=' + value;
     }
     return out;
 }

@@ -103,6 +103,16 @@ public:
     static QStringList orQuery(const QStringList &names);
     // "=key=value" for each entry, in the map's order.
     static QStringList words(const TextRow &values);
+    // "=key=value" for each field, in the fields' order.
+    static QStringList fieldWords(const RouterFields &fields);
+    // Whether a typed command only reads (its verb is print, get, getall, export or monitor), so
+    // that sending it once more after a lost connection changes nothing on the router.
+    static bool isReadCommand(const QString &path);
+    // The NTP servers ensureNtp writes.
+    static const QStringList &ntpServers();
+    // A password for the remote-access user: 10 characters from the secure random generator,
+    // drawn from letters and digits that cannot be mistaken for each other.
+    static QString remoteAccessPassword();
     // The answer to the login challenge of RouterOS before 6.43: "00" and the MD5 of a zero byte,
     // the password's UTF-8 bytes and the challenge bytes, in hexadecimal.
     static QString challengeResponse(const QString &password, const QString &challenge);
@@ -128,10 +138,7 @@ public:
     QCoro::Task<> dropAllActive() override;
     QCoro::Task<int> resetMacCookie(QString macAddress) override;
 
-    // The operations below are not carried over the API yet: each fails with
-    // unsupportedText.
-    static inline const QString unsupportedText = QStringLiteral("هذه العملية غير متاحة بعد عبر اتصال API");
-
+    // System, clock and typed commands.
     QCoro::Task<> ping() override;
     QCoro::Task<RouterResource> getSystemResource() override;
     QCoro::Task<QString> getSystemIdentity() override;
@@ -151,6 +158,8 @@ public:
     QCoro::Task<QList<HotspotServerDir>> getHotspotServerDirs() override;
     QCoro::Task<> setHotspotProfileHtmlDirectory(QString serverProfile, QString folder) override;
     QCoro::Task<QStringList> getIpPools() override;
+    // The distinct interfaces of the hotspot servers, in order of first appearance.
+    QCoro::Task<QStringList> getHotspotInterfaces();
     QCoro::Task<QList<DhcpLease>> getDhcpLeases() override;
     QCoro::Task<WanStatus> wanStatus(QString iface = QStringLiteral("ether1")) override;
     QCoro::Task<std::optional<QString>> adminMacAddress() override;
@@ -198,6 +207,23 @@ private:
     QCoro::Task<QList<TextRow>> usersByNames(QStringList names, QString proplist);
     QCoro::Task<> lookupWorker(std::shared_ptr<NameLookup> lookup);
     QCoro::Task<> addWorker(std::shared_ptr<AddBatch> batch);
+    const RouterOsApiConfig &settings() const;
+    QCoro::Task<std::optional<TextRow>> engineScript();
+    QCoro::Task<std::optional<TextRow>> engineScheduler();
+    QCoro::Task<> installValidityEngine();
+    QCoro::Task<> correctRouterDate();
+    // The text of one /file/read: `size` bytes from the byte `offset`; none when the reply has none.
+    QCoro::Task<std::optional<QString>> fileChunk(QString name, qint64 offset, qint64 size);
+    // Removes every entry of a table, 50 ids per command; returns how many went. A failure ends
+    // the step with one line in `errors`.
+    QCoro::Task<int> removeAllOf(QString table, QString label, std::shared_ptr<QStringList> errors);
+    QCoro::Task<QList<TextRow>> ownRows(QString path, QString proplist, QString comment);
+    QCoro::Task<QList<TextRow>> ownSiteBlocks();
+    QCoro::Task<QList<TextRow>> blockedBindings(QString mac);
+    QCoro::Task<QString> remoteAccessCertificate(std::shared_ptr<RemoteAccessSetup> setup);
+    QCoro::Task<QString> remoteAccessGroup();
+    // The ".id" of the named item; 404 "<label> "<name>" غير موجود على الراوتر" when it is missing.
+    QCoro::Task<QString> idIn(QString path, QString name, QString label);
 
     QString m_shown;
     std::shared_ptr<Session> m_session;
