@@ -1,6 +1,8 @@
 #include "host/plugins.h"
 
+#include "host/plugins/printing_qt.h"
 #include "host/plugins/secure_storage_keychain.h"
+#include "host/plugins/sharing_desktop.h"
 
 namespace tavix::host {
 
@@ -16,7 +18,7 @@ struct PluginEntry {
 constexpr PluginEntry pluginTable[] = {
     {plugin_names::cloudDocuments, nullptr}, {plugin_names::authentication, nullptr},
     {plugin_names::cloudCore, nullptr},      {plugin_names::secureStorage, registerSecureStorage},
-    {plugin_names::printing, nullptr},       {plugin_names::sharing, nullptr},
+    {plugin_names::printing, registerPrinting}, {plugin_names::sharing, registerSharing},
     {plugin_names::urlLauncher, nullptr},
 };
 } // namespace

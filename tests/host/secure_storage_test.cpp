@@ -5,6 +5,7 @@
 
 #include "core/security/secret_store.h"
 #include "host/plugins/secure_storage_keychain.h"
+#include "host/private_bus.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
 
@@ -54,41 +55,6 @@ int runChild(const char *test, const char *role, const QString &busAddress, QStr
     *output = QString::fromUtf8(child.readAll());
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -2;
 }
-
-// A private session bus of this test, with no services but what the test starts.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString folder = test::scratchDir() + u"/bus"_s;
-        QDir().mkpath(folder);
-        QFile config(folder + u"/session.conf"_s);
-        if (!config.open(QIODevice::WriteOnly)) {
-            return;
-        }
-        config.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                      "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                      "<busconfig><type>session</type><listen>unix:dir=" +
-                      folder.toUtf8() +
-                      "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                      "<allow own=\"*\"/></policy></busconfig>\n"));
-        config.close();
-        m_daemon.start(u"dbus-daemon"_s,
-                       {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address"_s});
-        if (m_daemon.waitForReadyRead(10'000)) {
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus() {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    const QString &address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 } // namespace
 
@@ -141,7 +107,7 @@ TEST(KeychainSecretStore, ARefusingSecretServiceMeansMemoryWithAConsoleLine) {
     if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty()) {
         GTEST_SKIP() << "needs dbus-daemon";
     }
-    PrivateBus bus;
+    test::PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
     QProcess fakeService;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

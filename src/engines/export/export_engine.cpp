@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -23,6 +24,8 @@ namespace {
 
 const QString kCardsSaveTitle = u"حفظ ملف الكروت"_s;
 const QString kScriptsSaveTitle = u"حفظ أوامر المايكروتيك"_s;
+// How many of the latest audit records are searched for the folders of earlier saves.
+constexpr int kSaveHistory = 1000;
 
 // Letters and digits of ASCII, "_", "-", the Arabic block and whatever `extra` allows stay; every
 // other run becomes one "_".
@@ -89,7 +92,7 @@ ExportRecordingException::ExportRecordingException(PendingRecord pending, const 
     , m_pending(std::move(pending)) {}
 
 ExportEngine::ExportEngine(std::shared_ptr<cards::CardsRepository> cards, std::shared_ptr<media::MediaStore> media,
-                           AuditRecorder audit, std::shared_ptr<AppClock> clock, bool qrCard,
+                           std::shared_ptr<audit::AuditLog> audit, std::shared_ptr<AppClock> clock, bool qrCard,
                            std::shared_ptr<ExportPlatform> platform, pdf::PdfEngine pdfEngine)
     : m_cards(std::move(cards))
     , m_media(std::move(media))
@@ -103,6 +106,7 @@ QCoro::Task<PdfExportResult> ExportEngine::buildPdf(QString batchId, QList<cards
                                                     templates::CardSheetSettings settings, CardTimeMode timeMode,
                                                     QString windowLabel, SheetImages images,
                                                     pdf::PdfProgress onProgress) const {
+    const auto self = shared_from_this();
     if (cards.isEmpty()) {
         throw ArgumentError(u"لا توجد كروت للطباعة"_s);
     }
@@ -152,6 +156,7 @@ QCoro::Task<PdfExportResult> ExportEngine::buildPdf(QString batchId, QList<cards
 
 QCoro::Task<PdfExportResult> ExportEngine::buildForBatch(QString batchId, pdf::PdfProgress onProgress,
                                                          bool onlyAvailable) const {
+    const auto self = shared_from_this();
     const std::optional<cards::CardBatch> batch = co_await m_cards->getBatch(batchId);
     if (!batch) {
         throw StateError(u"الدفعة "_s + batchId + u" غير موجودة"_s);
@@ -171,6 +176,7 @@ QCoro::Task<PdfExportResult> ExportEngine::buildForBatch(QString batchId, pdf::P
 
 QCoro::Task<QByteArray> ExportEngine::renderDocument(std::shared_ptr<const pdf::TableReportSpec> report,
                                                      pdf::PdfProgress onProgress) const {
+    const auto self = shared_from_this();
     const pdf::PdfFontFiles fonts = co_await pdf::PdfFonts::load();
     const pdf::PdfAssets assets{fonts.regular, fonts.bold, {}};
     QByteArray bytes = co_await m_pdf.render(report, assets, onProgress);
@@ -200,15 +206,20 @@ QString ExportEngine::baseNameFor(const QString &fallback, const QString &name) 
 }
 
 QCoro::Task<QString> ExportEngine::nextSequencedBase(QString batchId, QString profile) const {
+    const auto self = shared_from_this();
     const QString base = baseNameFor(batchId, profile);
     std::set<int> used = co_await m_media->usedSequences(base);
-    // Files saved on their own go to Downloads or Documents: their numbers count too.
+    // Files saved on their own go to Downloads or Documents, and the folders the user chose in the
+    // save dialog are in the audit records of those saves: their numbers count too.
     QStringList folders;
     for (const auto &folder : {m_platform->downloadsDir(), m_platform->documentsDir()}) {
         if (folder && !folder->isEmpty()) {
             folders << *folder;
         }
     }
+    const QStringList chosen = co_await savedFolders();
+    folders << chosen;
+    folders.removeDuplicates();
     auto scan = QtConcurrent::run([folders, base] {
         std::set<int> found;
         for (const QString &folder : folders) {
@@ -226,7 +237,30 @@ QCoro::Task<QString> ExportEngine::nextSequencedBase(QString batchId, QString pr
     co_return base + u'_' + batchId;
 }
 
+QCoro::Task<QStringList> ExportEngine::savedFolders() const {
+    const auto self = shared_from_this();
+    std::vector<audit::AuditEvent> events;
+    try {
+        events = co_await m_audit->recent(kSaveHistory);
+    } catch (const std::exception &) {
+        // Without the history the other folders still give a usable suggestion.
+        co_return QStringList();
+    }
+    QStringList folders;
+    for (const audit::AuditEvent &event : events) {
+        const bool recordedSave =
+            event.action == audit::AuditAction::batchPrinted || event.action == audit::AuditAction::batchReprinted;
+        const QString path = event.details.value(u"path"_s).toString();
+        if (recordedSave && !path.isEmpty()) {
+            folders << QFileInfo(path).absolutePath();
+        }
+    }
+    folders.removeDuplicates();
+    co_return folders;
+}
+
 QCoro::Task<QString> ExportEngine::sequencedFileName(QString batchId, QString profile) const {
+    const auto self = shared_from_this();
     const QString base = co_await nextSequencedBase(batchId, profile);
     co_return base + u".pdf"_s;
 }
@@ -249,6 +283,7 @@ QString ExportEngine::uniquePath(const QString &path) {
 }
 
 QCoro::Task<std::optional<QString>> ExportEngine::pickSave(QString name, QByteArray bytes, QString title) const {
+    const auto self = shared_from_this();
     std::optional<QString> uri;
     bool failed = false;
     try {
@@ -268,17 +303,19 @@ QCoro::Task<std::optional<QString>> ExportEngine::pickSave(QString name, QByteAr
 }
 
 QCoro::Task<> ExportEngine::markPrinted(PendingRecord pending) const {
+    const auto self = shared_from_this();
     try {
         if (!pending.batchMarked) {
             co_await m_cards->markBatchPrinted(pending.batchId, m_clock->now(), pending.reprint);
             pending.batchMarked = true;
         }
-        QVariantMap details{{u"channel"_s, pending.channel}, {u"pages"_s, pending.pages}};
+        QJsonObject details{{u"channel"_s, pending.channel}, {u"pages"_s, pending.pages}};
         if (pending.path) {
             details.insert(u"path"_s, *pending.path);
         }
-        const QString action = pending.reprint ? u"batch.reprinted"_s : u"batch.printed"_s;
-        co_await m_audit(action, u"batch"_s, pending.batchId, details);
+        const audit::AuditAction action =
+            pending.reprint ? audit::AuditAction::batchReprinted : audit::AuditAction::batchPrinted;
+        co_await m_audit->record(action, u"batch"_s, pending.batchId, details);
     } catch (const ExportRecordingException &) {
         throw;
     } catch (const AppException &error) {
@@ -289,10 +326,12 @@ QCoro::Task<> ExportEngine::markPrinted(PendingRecord pending) const {
 }
 
 QCoro::Task<> ExportEngine::retryRecording(PendingRecord pending) const {
+    const auto self = shared_from_this();
     co_await markPrinted(std::move(pending));
 }
 
 QCoro::Task<bool> ExportEngine::print(PdfExportResult result, QString batchId, Recording recording) const {
+    const auto self = shared_from_this();
     // A4 with 20 mm on every side; the finished pages go out as they are, whatever format is chosen.
     const PrintFormat initial{QSizeF(595.2756, 841.8898), QMarginsF(56.6929, 56.6929, 56.6929, 56.6929)};
     const QByteArray bytes = result.bytes;
@@ -307,6 +346,7 @@ QCoro::Task<bool> ExportEngine::print(PdfExportResult result, QString batchId, R
 
 QCoro::Task<std::optional<QString>> ExportEngine::save(PdfExportResult result, QString batchId,
                                                        QString suggestedName, Recording recording) const {
+    const auto self = shared_from_this();
     const QString name = suggestedName.trimmed().isEmpty() ? result.fileName : suggestedName.trimmed();
     const std::optional<QString> path = co_await pickSave(name, result.bytes, kCardsSaveTitle);
     if (path && recording.record) {
@@ -317,6 +357,7 @@ QCoro::Task<std::optional<QString>> ExportEngine::save(PdfExportResult result, Q
 }
 
 QCoro::Task<bool> ExportEngine::share(PdfExportResult result, QString batchId, Recording recording) const {
+    const auto self = shared_from_this();
     const bool shared = co_await m_platform->sharePdf(result.bytes, result.fileName, QString());
     if (shared && recording.record) {
         PendingRecord pending{batchId, u"share"_s, result.pageCount, recording.reprint, std::nullopt};
@@ -326,6 +367,7 @@ QCoro::Task<bool> ExportEngine::share(PdfExportResult result, QString batchId, R
 }
 
 QCoro::Task<std::optional<QString>> ExportEngine::writeInto(QString folder, QString fileName, QByteArray bytes) const {
+    const auto self = shared_from_this();
     checkFileName(fileName);
     try {
         const QString path = uniquePath(QDir(folder).filePath(fileName));
@@ -337,6 +379,7 @@ QCoro::Task<std::optional<QString>> ExportEngine::writeInto(QString folder, QStr
 }
 
 QCoro::Task<std::optional<QString>> ExportEngine::autoSavePdf(PdfExportResult result, QString batchId) const {
+    const auto self = shared_from_this();
     std::optional<QString> folder = m_platform->downloadsDir();
     if (!folder || folder->isEmpty()) {
         folder = m_platform->documentsDir();
@@ -365,12 +408,14 @@ QCoro::Task<std::optional<QString>> ExportEngine::autoSavePdf(PdfExportResult re
 
 QCoro::Task<std::optional<QString>> ExportEngine::saveBytes(QByteArray bytes, QString dialogTitle, QString,
                                                             QString fileName) const {
+    const auto self = shared_from_this();
     std::optional<QString> path = co_await pickSave(fileName, bytes, dialogTitle);
     co_return path;
 }
 
 QCoro::Task<bool> ExportEngine::shareBytes(QByteArray bytes, QString fileName, QString mimeType,
                                            QString subject) const {
+    const auto self = shared_from_this();
     if (mimeType == u"application/pdf"_s) {
         const bool shared = co_await m_platform->sharePdf(bytes, fileName, subject);
         co_return shared;
@@ -381,6 +426,7 @@ QCoro::Task<bool> ExportEngine::shareBytes(QByteArray bytes, QString fileName, Q
 }
 
 QCoro::Task<QStringList> ExportEngine::saveBytesMany(std::vector<ExportFile> files) const {
+    const auto self = shared_from_this();
     if (files.empty()) {
         co_return QStringList();
     }
@@ -409,6 +455,7 @@ QCoro::Task<QStringList> ExportEngine::saveBytesMany(std::vector<ExportFile> fil
 }
 
 QCoro::Task<bool> ExportEngine::shareBytesMany(std::vector<ExportFile> files, QString subject) const {
+    const auto self = shared_from_this();
     if (files.empty()) {
         co_return false;
     }

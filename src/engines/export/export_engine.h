@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/audit/audit_log.h"
 #include "core/media/media_store.h"
 #include "core/settings/card_time_mode.h"
 #include "core/utils/app_clock.h"
@@ -16,7 +17,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -40,10 +40,6 @@ struct ExportFile {
     QByteArray bytes;
     QString fileName;
 };
-
-// Writes one audit record: action, entity type, entity id, details.
-using AuditRecorder = std::function<QCoro::Task<>(QString action, QString entityType, QString entityId,
-                                                  QVariantMap details)>;
 
 // What a print, save or share still has to record after the file went out.
 struct PendingRecord {
@@ -83,11 +79,13 @@ struct Recording {
 // Turns cards into files and hands files to the user: builds the card sheet of a batch, names
 // it, prints, saves, shares or saves it on its own into the Downloads folder, and records every
 // print, save or share on the batch and in the audit log. Also renders reports and saves or
-// shares any bytes for other features. Holds no state of its own.
-class ExportEngine {
+// shares any bytes for other features. Holds no state of its own. Made only as a shared_ptr:
+// each operation keeps the engine alive until it ends, since the provider replaces the
+// engine whenever one of its parts changes.
+class ExportEngine : public std::enable_shared_from_this<ExportEngine> {
 public:
     ExportEngine(std::shared_ptr<cards::CardsRepository> cards, std::shared_ptr<media::MediaStore> media,
-                 AuditRecorder audit, std::shared_ptr<AppClock> clock, bool qrCard,
+                 std::shared_ptr<audit::AuditLog> audit, std::shared_ptr<AppClock> clock, bool qrCard,
                  std::shared_ptr<ExportPlatform> platform, pdf::PdfEngine pdfEngine = pdf::PdfEngine());
 
     QCoro::Task<PdfExportResult> buildPdf(QString batchId, QList<cards::HotspotCard> cards,
@@ -124,11 +122,13 @@ public:
 private:
     QCoro::Task<std::optional<QString>> pickSave(QString name, QByteArray bytes, QString title) const;
     QCoro::Task<> markPrinted(PendingRecord pending) const;
+    // The folders of the saves the audit log recorded (latest first).
+    QCoro::Task<QStringList> savedFolders() const;
     QCoro::Task<std::optional<QString>> writeInto(QString folder, QString fileName, QByteArray bytes) const;
 
     std::shared_ptr<cards::CardsRepository> m_cards;
     std::shared_ptr<media::MediaStore> m_media;
-    AuditRecorder m_audit;
+    std::shared_ptr<audit::AuditLog> m_audit;
     std::shared_ptr<AppClock> m_clock;
     bool m_qrCard;
     std::shared_ptr<ExportPlatform> m_platform;

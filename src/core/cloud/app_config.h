@@ -1,0 +1,29 @@
+#pragma once
+
+// The global configuration that the cloud hands every installation, as far as it is read here:
+// its feature switches. The account layer puts the configuration here once it has arrived.
+
+#include "core/state/provider_container.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tavix::cloud {
+
+struct AppConfig {
+    // The configuration's "features" map: switch name to its value.
+    QVariantMap features;
+
+    // Whether the switch is on: a boolean true under `key`. Absent, of another type, or while
+    // the configuration has not arrived, it is off.
+    bool feature(const QString &key) const {
+        const QVariant value = features.value(key);
+        return value.typeId() == QMetaType::Bool && value.toBool();
+    }
+};
+
+// Empty (every switch off) until the configuration has arrived.
+inline const state::StateProvider<AppConfig> appConfigProvider{QStringLiteral("appConfig"),
+                                                               [](state::Ref &) { return AppConfig(); }};
+
+} // namespace tavix::cloud
