@@ -1,5 +1,7 @@
 #include "host/plugins/printing_qt.h"
 
+#include "host/plugins/answer_later.h"
+
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QImage>
@@ -25,10 +27,6 @@ namespace {
 // Pages are rasterised at most this fine: enough for text, QR codes and barcodes on paper,
 // and an A4 page stays near 35 MB while it is drawn.
 constexpr double maxRasterDpi = 300.0;
-
-void answerLater(const Printing::Done &done, PrintReply reply) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [done, reply] { done(reply); }, Qt::QueuedConnection);
-}
 
 PrintReply failure(const QString &error) {
     return PrintReply{PrintReply::Status::failed, error, 0};

@@ -1,5 +1,7 @@
 #include "host/plugins/secure_storage_keychain.h"
 
+#include "host/plugins/answer_later.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,10 +19,6 @@ using Status = SecureStorageReply::Status;
 
 // Names a credential store answers under on the session bus, when running or startable.
 const QStringList storeNames{u"org.freedesktop.secrets"_s, u"org.kde.kwalletd6"_s, u"org.kde.kwalletd5"_s};
-
-void answerLater(const SecureStorage::Done &done, SecureStorageReply reply) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [done, reply] { done(reply); }, Qt::QueuedConnection);
-}
 
 SecureStorageReply replyOf(const QKeychain::Job &job) {
     SecureStorageReply reply;

@@ -1,5 +1,7 @@
 #include "host/plugins/sharing_desktop.h"
 
+#include "host/plugins/answer_later.h"
+
 #include <QApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -35,10 +37,6 @@ const QString requestInterface = u"org.freedesktop.portal.Request"_s;
 constexpr qint64 keepSharesDays = 7;
 // An opener still running after this long has started a file manager.
 constexpr int openerGraceMs = 5'000;
-
-template <typename Reply, typename Done> void answerLater(const Done &done, Reply reply) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [done, reply] { done(reply); }, Qt::QueuedConnection);
-}
 
 ShareReply shareFailure(const QString &error) {
     return ShareReply{ShareReply::Status::failed, error};
