@@ -85,6 +85,16 @@ private:
     std::unique_ptr<RouterOsApiClient> m_client;
 };
 
+// The value of the word "=key=value" in a sentence; empty when there is none.
+inline QString wordValue(const QStringList &words, const QString &key) {
+    for (const QString &word : words) {
+        if (word.startsWith(QLatin1Char('=') + key + QLatin1Char('='))) {
+            return word.mid(key.size() + 2);
+        }
+    }
+    return QString();
+}
+
 // Expects a MikroTikException with this message and code (and details, when given).
 inline void expectRouterError(const std::exception_ptr &error, const QString &message,
                               std::optional<int> code = std::nullopt,

@@ -23,15 +23,6 @@ QList<QStringList> writes(const RouterSim &sim) {
     return out;
 }
 
-QString wordValue(const QStringList &words, const QString &key) {
-    for (const QString &word : words) {
-        if (word.startsWith(u'=' + key + u'=')) {
-            return word.mid(key.size() + 2);
-        }
-    }
-    return QString();
-}
-
 } // namespace
 
 class ApiValidityEngineTest : public ApiClientTest {
