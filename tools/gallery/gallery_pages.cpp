@@ -54,6 +54,7 @@ void useRecords(std::function<std::vector<AuditEntry>()> make) {
 
 std::vector<Page> pages() {
     const QUrl audit(u"qrc:/Tavix/AuditLog/AuditLogScreen.qml"_s);
+    const QUrl deviceMode(u"qrc:/Tavix/Gallery/DeviceModePreview.qml"_s);
     return {
         {u"ui-kit"_s, QUrl(u"qrc:/Tavix/Gallery/KitGallery.qml"_s), {}, 1900, {}},
         {u"about"_s, frame(), screen(legal::aboutAppRoute()), 720,
@@ -83,6 +84,14 @@ std::vector<Page> pages() {
          }},
         {u"audit-empty"_s, frame(), screen(audit), 720,
          [] { useRecords([] { return std::vector<AuditEntry>{}; }); }},
+        {u"device-mode-waiting"_s, deviceMode, {{u"phase"_s, u"waiting"_s}}, 720, {}},
+        {u"device-mode-timed-out"_s, deviceMode, {{u"phase"_s, u"timedOut"_s}}, 720, {}},
+        {u"device-mode-rejected"_s,
+         deviceMode,
+         {{u"phase"_s, u"rejected"_s}, {u"error"_s, u"not allowed by device-mode"_s}},
+         720,
+         {}},
+        {u"device-mode-confirmed"_s, deviceMode, {{u"phase"_s, u"confirmed"_s}}, 720, {}},
     };
 }
 

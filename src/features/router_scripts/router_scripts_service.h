@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/router_scripts/managed_item.h"
+#include "features/router_scripts/router_scripts_store.h"
+#include "infrastructure/mikrotik/file_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace tavix::audit {
+class AuditLog;
+}
+namespace tavix::security {
+class GuestGuard;
+}
+namespace tavix::mikrotik {
+class MikroTikClient;
+}
+
+namespace tavix::router_scripts {
+
+// What the application keeps on the active router to end cards, and its installation. Cards
+// end by the VuvaZuv conventions (time and data counters, a first-login stamp in every profile),
+// because the router user format of the system is the fixed VuvaZuv-compatible one. Keeps no
+// state between calls.
+class RouterScriptsService {
+public:
+    using ItemListener = std::function<void(const ManagedItem &item)>;
+
+    static inline const QString installAction = QStringLiteral("تثبيت سكربتات الراوتر");
+    static inline const QString readyProfilesAction = QStringLiteral("إنشاء البروفايلات الجاهزة");
+
+    // Without an audit log no audit rows are written. `readyProfiles` is the catalogue of the
+    // ready-made profiles, time profiles first.
+    RouterScriptsService(std::shared_ptr<mikrotik::MikroTikClient> client,
+                         std::shared_ptr<RouterScriptsStore> store, std::shared_ptr<audit::AuditLog> auditLog,
+                         std::shared_ptr<security::GuestGuard> guard, QList<ReadyProfile> readyProfiles = {});
+
+    // True with the system's fixed card format.
+    bool vuvazuvMode() const { return true; }
+    QCoro::Task<QList<ManagedItem>> status();
+    QCoro::Task<> install(ManagedItem item);
+    QCoro::Task<QList<ManagedItem>> installAllItems(ItemListener onEach = {});
+    // For the TTL rule item.
+    QCoro::Task<> setEnabled(ManagedItem item, bool enabled);
+    // The last 50 router log entries that name "tavix" or "vuvazuv".
+    QCoro::Task<QList<mikrotik::RouterLogEntry>> logs();
+    QCoro::Task<QList<ReadyProfileResult>> installReadyProfiles();
+    // The automatic installation's audit record.
+    QCoro::Task<> logAutoInstall(QString error, QStringList lines, QString routerId);
+
+private:
+    QCoro::Task<QList<ManagedItem>> applySetup(ItemListener onEach);
+    QCoro::Task<> record(QString entityId, QString action, QJsonObject extra = {});
+
+    std::shared_ptr<mikrotik::MikroTikClient> m_client;
+    std::shared_ptr<RouterScriptsStore> m_store;
+    std::shared_ptr<audit::AuditLog> m_audit;
+    std::shared_ptr<security::GuestGuard> m_guard;
+    QList<ReadyProfile> m_readyProfiles;
+};
+
+} // namespace tavix::router_scripts
