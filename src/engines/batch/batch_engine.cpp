@@ -143,7 +143,7 @@ QCoro::Task<> BatchEngine::ensureEngine() {
                                 std::nullopt, mikrotik::errorText(failure));
     }
     if (!engineReady(status)) {
-        throw MikroTikException(u"محرك الصلاحية المتواصلة غير جاهز على الراوتر ("_s + engineStateLabel(status) +
+        throw MikroTikException(u"محرك الصلاحية المتواصلة غير جاهز على الراوتر ("_s + status.label() +
                                 u") — لم تُرفع الكروت حتى لا تُنشأ كروت لا تنتهي. ثبّته من الإعدادات ← سكربتات الراوتر ثم أعد المحاولة"_s);
     }
 }

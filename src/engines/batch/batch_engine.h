@@ -60,7 +60,7 @@ public:
         std::shared_ptr<security::EmergencyLock> lock; // none: no lock check
         FormatReader readFormat;
         ValidityFromCommentReader validityFromComment;
-        VuvazuvProgrammerFactory vuvazuv;
+        VuvazuvProgrammerFactory vuvazuv; // none: VuvazuvSetup on the router client
     };
 
     static constexpr int chunkSize = 100;

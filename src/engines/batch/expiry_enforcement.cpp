@@ -1,14 +1,13 @@
 #include "engines/batch/expiry_enforcement.h"
 
 #include "infrastructure/mikrotik/comment_markers.h"
+#include "infrastructure/mikrotik/scripts/router_os_snippets.h"
 
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace tavix::batch {
 
-using mikrotik::ValidityEngine;
 using mikrotik::ValidityEngineStatus;
 
 namespace {
@@ -69,7 +68,7 @@ ExpiryEnforcement continuous(bool unverified, const RouterUserFormat &format, co
                       u"تعذّر التحقق من محرك الصلاحية المتواصلة على الراوتر (مهلة أو صلاحيات) — إن لم يكن مثبتاً ومجدوله يعمل فلن ينتهي الكارت أبداً"_s,
                       true);
     }
-    const QString state = facts.engine ? engineStateLabel(*facts.engine) : u"غير مثبّت"_s;
+    const QString state = facts.engine ? facts.engine->label() : u"غير مثبّت"_s;
     return decide(ExpiryEnforcer::none, neverEnds,
                   u"محرك الصلاحية المتواصلة غير جاهز على الراوتر ("_s + state +
                       u") — ثبّته من الإعدادات ← سكربتات الراوتر، أو اختر طريقة عدّ أخرى"_s);
@@ -78,37 +77,14 @@ ExpiryEnforcement continuous(bool unverified, const RouterUserFormat &format, co
 } // namespace
 
 bool engineReady(const std::optional<ValidityEngineStatus> &status) {
-    return status && status->scriptPresent && status->installedVersion == ValidityEngine::version &&
-           status->scriptPolicySufficient && status->schedulerPresent && status->schedulerEnabled &&
-           status->schedulerMatches;
-}
-
-QString engineStateLabel(const ValidityEngineStatus &status) {
-    if (!status.scriptPresent && !status.schedulerPresent) {
-        return u"غير مثبّت"_s;
-    }
-    if (engineReady(status)) {
-        return u"مثبّت ويعمل (v"_s + num(*status.installedVersion) + u')';
-    }
-    if (status.installedVersion && *status.installedVersion < status.requiredVersion) {
-        return u"يحتاج تحديث (v"_s + num(*status.installedVersion) + u" ← v"_s + num(status.requiredVersion) + u')';
-    }
-    if (status.schedulerPresent && !status.schedulerEnabled) {
-        return u"المجدول معطّل — يحتاج تحديث"_s;
-    }
-    return u"يحتاج تحديث"_s;
+    return status && status->ready();
 }
 
 bool hasVuvazuvStampScript(const QString &onLogin) {
     if (onLogin.trimmed().isEmpty()) {
         return false;
     }
-    // The version header of the application's own stamp block: "# tavix-vuvazuv-login v<N>",
-    // optionally followed by "sig=" and eight hex digits.
-    static const QRegularExpression header(
-        u"^[ \\t]*#[ \\t]*tavix-vuvazuv-login[ \\t]+v(\\d+)(?:[ \\t]+sig=[0-9a-f]{8})?[ \\t]*\\r?$"_s,
-        QRegularExpression::MultilineOption);
-    if (header.match(onLogin).hasMatch()) {
+    if (mikrotik::RouterOsSnippets::parseHeader(onLogin, mikrotik::RouterOsSnippets::vuvazuvLoginName)) {
         return true;
     }
     const QString lower = onLogin.toLower();

@@ -48,8 +48,6 @@ struct EnforcementFacts {
 
 // Whether the validity engine is installed in its current version and runs every minute.
 bool engineReady(const std::optional<mikrotik::ValidityEngineStatus> &status);
-// The Arabic state of the validity engine on a router.
-QString engineStateLabel(const mikrotik::ValidityEngineStatus &status);
 
 // Whether a profile's on-login text stamps the first login the way the VuvaZuv counter expects:
 // the application's stamp block, or a script that names the marker address.

@@ -2,6 +2,7 @@
 
 #include "core/security/lock_exceptions.h"
 #include "core/utils/formatters.h"
+#include "engines/batch/vuvazuv_programmer.h"
 #include "infrastructure/mikrotik/router_text.h"
 
 #include <cstdlib>
@@ -37,7 +38,8 @@ QString deviceNow(const QDateTime &now) {
 
 ExpiryPreflight::ExpiryPreflight(std::shared_ptr<mikrotik::MikroTikClient> client, std::shared_ptr<AppClock> clock,
                                  VuvazuvProgrammerFactory vuvazuv)
-    : m_client(std::move(client)), m_clock(std::move(clock)), m_vuvazuv(std::move(vuvazuv)) {}
+    : m_client(std::move(client)), m_clock(std::move(clock)),
+      m_vuvazuv(vuvazuv ? std::move(vuvazuv) : vuvazuvSetupProgrammers()) {}
 
 QCoro::Task<ExpiryEnforcement> ExpiryPreflight::run(EnsureEngine ensureEngine, RouterUserFormat format,
                                                     CardTimeMode mode, QString profile, bool online,
@@ -118,9 +120,6 @@ QCoro::Task<ExpiryEnforcement> ExpiryPreflight::vuvazuvCheck(CardTimeMode mode, 
     if (mode == CardTimeMode::Profile) {
         throw ExpiryBlockedException(
             u"طريقة \"حسب البروفايل\" غير متاحة: كرت VuvaZuv لا بد له من دقائق في التعليق. اختر \"متواصل من أول دخول\" أو \"استخدام فعلي\"."_s);
-    }
-    if (!m_vuvazuv) {
-        throw StateError(u"برمجة VuvaZuv غير متاحة في هذا الإصدار"_s);
     }
     std::unique_ptr<VuvazuvProgrammer> programmer = m_vuvazuv(m_client, m_clock);
     VuvazuvReadiness readiness;

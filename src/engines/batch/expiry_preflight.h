@@ -48,8 +48,9 @@ public:
 
     static constexpr qint64 clockToleranceSeconds = 600;
 
+    // Without a programmer factory, the router's VuvaZuv set-up is read and repaired by VuvazuvSetup.
     ExpiryPreflight(std::shared_ptr<mikrotik::MikroTikClient> client, std::shared_ptr<AppClock> clock,
-                    VuvazuvProgrammerFactory vuvazuv);
+                    VuvazuvProgrammerFactory vuvazuv = {});
 
     // `online`: the batch goes to the router now. `ensureEngine` installs and verifies the
     // validity engine; `validityFromComment` (none: the format decides) whether that engine

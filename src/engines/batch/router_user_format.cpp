@@ -91,7 +91,7 @@ QString explanation(RouterTimeCounting counting) {
                ? u"سكربت العدّاد على راوترك يفصل الكارت — التطبيق لا يكتب ZQV ولا limit-uptime للكروت المتواصلة"_s
                : u"التطبيق يكتب ZQV= ويثبّت سكربت tavix-validity الذي يعطّل الكارت عند انتهاء مدته"_s;
 }
-RouterTimeCounting current() {
+RouterTimeCounting of() {
     return RouterUserFormat::vuvazuv().isVuvazuvCompat() ? RouterTimeCounting::vuvazuvCounter
                                                          : RouterTimeCounting::tavixEngine;
 }

@@ -47,7 +47,7 @@ namespace router_time_counting {
 QString label(RouterTimeCounting counting);
 QString explanation(RouterTimeCounting counting);
 // The counting in force: the VuvaZuv counter whenever the format in force is VuvaZuv-compatible.
-RouterTimeCounting current();
+RouterTimeCounting of();
 } // namespace router_time_counting
 
 // What the application writes into the comment, e-mail and uptime limit of the hotspot users it

@@ -1,5 +1,6 @@
 #include "batch_test_support.h"
 #include "engines/batch/expiry_preflight.h"
+#include "infrastructure/mikrotik/scripts/router_os_snippets.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "support/test_clock.h"
 #include "support/wait.h"
@@ -164,15 +165,13 @@ TEST(ResolveExpiryEnforcement, DecisionsAndTexts) {
     }
 }
 
-TEST(ValidityEngineStatusLabel, StatesOfTheEngine) {
-    EXPECT_EQ(engineStateLabel({}), u"غير مثبّت"_s);
-    EXPECT_EQ(engineStateLabel(readyEngine()), u"مثبّت ويعمل (v8)"_s);
-    EXPECT_EQ(engineStateLabel({8, true, 8, true, true, false, true}), u"المجدول معطّل — يحتاج تحديث"_s);
-    EXPECT_EQ(engineStateLabel({8, true, 8, false, true, true, true}), u"يحتاج تحديث"_s);
+TEST(ExpiryFacts, EngineReadinessAndStampScripts) {
     EXPECT_FALSE(engineReady(std::nullopt));
+    EXPECT_TRUE(engineReady(readyEngine()));
     EXPECT_FALSE(hasVuvazuvStampScript(u"  \n "_s));
     EXPECT_FALSE(hasVuvazuvStampScript(u"# tavix-vuvazuv-login 3"_s));
     EXPECT_TRUE(hasVuvazuvStampScript(u"# tavix-vuvazuv-login v3"_s));
+    EXPECT_TRUE(hasVuvazuvStampScript(mikrotik::RouterOsSnippets::vuvazuvOnLogin()));
     EXPECT_TRUE(hasVuvazuvStampScript(u":local m \"NEW\""_s));
 }
 
@@ -278,6 +277,31 @@ TEST_F(ExpiryPreflightTest, UnreadableRouterFactsRefuseOnline) {
     router->calls.clear();
     EXPECT_EQ(run(plain, CardTimeMode::Usage, true, 3600, 0, u"1h"_s).enforcer, ExpiryEnforcer::mikrotikUptime);
     EXPECT_EQ(router->operations(), QStringList{u"getValidityEngineStatus"_s});
+}
+
+TEST_F(ExpiryPreflightTest, ProgramsAFreshRouterThroughTheVuvazuvSetup) {
+    ExpiryPreflight p(router, clock);
+    auto ensure = []() -> QCoro::Task<> { co_return; };
+    const ExpiryEnforcement decided = tavix::test::waitFor(
+        p.run(ensure, vuvazuv, CardTimeMode::Continuous, u"1h"_s, true, std::nullopt, 3600, 0));
+    EXPECT_EQ(decided.enforcer, ExpiryEnforcer::vuvazuvCounter);
+    EXPECT_FALSE(router->state.schedulers.isEmpty());
+    EXPECT_TRUE(hasVuvazuvStampScript(router->state.profiles.first().onLogin));
+
+    // A repaired router is only read the next time.
+    router->calls.clear();
+    tavix::test::waitFor(p.run(ensure, vuvazuv, CardTimeMode::Continuous, u"1h"_s, true, std::nullopt, 3600, 0));
+    for (const auto &call : router->calls) {
+        EXPECT_FALSE(call.write) << call.operation.toStdString();
+    }
+
+    ExpiryPreflight other(router, clock);
+    try {
+        tavix::test::waitFor(other.run(ensure, vuvazuv, CardTimeMode::Continuous, u"2h"_s, true, std::nullopt, 3600, 0));
+        ADD_FAILURE() << "a missing profile was accepted";
+    } catch (const ExpiryBlockedException &e) {
+        EXPECT_EQ(e.message(), u"البروفايل \"2h\" غير موجود على الراوتر."_s);
+    }
 }
 
 TEST(ExpiryPreflightClock, DriftHints) {

@@ -56,7 +56,7 @@ TEST(RouterUserFormat, PropertiesOfTheTwoFormatsAndOfTemplates) {
     EXPECT_FALSE(vuvazuv.commentHoldsOwnership());
     EXPECT_FALSE(plain.isVuvazuvCompat());
     EXPECT_TRUE(plain.commentHoldsOwnership());
-    EXPECT_EQ(router_time_counting::current(), RouterTimeCounting::vuvazuvCounter);
+    EXPECT_EQ(router_time_counting::of(), RouterTimeCounting::vuvazuvCounter);
 
     const RouterUserFormat blank{u"   "_s, QString()};
     EXPECT_EQ(blank.commentTemplateInForce(), u"{batch} {card}"_s);
