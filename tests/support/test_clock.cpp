@@ -8,14 +8,19 @@ namespace tavix::test {
 
 class TestClockTimer final : public ClockTimer {
 public:
-    explicit TestClockTimer(TestClock &clock) : m_clock(clock) { m_clock.m_timers.push_back(this); }
+    explicit TestClockTimer(TestClock &clock) : m_clock(&clock) { m_clock->m_timers.push_back(this); }
     ~TestClockTimer() override {
-        auto &timers = m_clock.m_timers;
-        timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+        if (m_clock) {
+            auto &timers = m_clock->m_timers;
+            timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+        }
     }
     void start(std::chrono::milliseconds interval) override {
+        if (!m_clock) {
+            return; // its clock is gone: it never falls due
+        }
         m_interval = interval;
-        m_due = m_clock.m_now.addMSecs(interval.count());
+        m_due = m_clock->m_now.addMSecs(interval.count());
         m_active = true;
     }
     void stop() override { m_active = false; }
@@ -25,11 +30,17 @@ public:
     std::chrono::milliseconds m_interval{0};
     QDateTime m_due;
 
-private:
-    TestClock &m_clock;
+    // Cleared when the clock goes first (a timer released with deleteLater may outlive it).
+    TestClock *m_clock;
 };
 
 TestClock::TestClock(QDateTime start) : m_now(std::move(start)) {}
+
+TestClock::~TestClock() {
+    for (TestClockTimer *timer : m_timers) {
+        timer->m_clock = nullptr;
+    }
+}
 
 std::unique_ptr<ClockTimer> TestClock::createTimer() { return std::make_unique<TestClockTimer>(*this); }
 

@@ -17,6 +17,7 @@ namespace tavix::test {
 class TestClock final : public AppClock {
 public:
     explicit TestClock(QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC));
+    ~TestClock() override;
 
     QDateTime now() const override { return m_now; }
     std::unique_ptr<ClockTimer> createTimer() override;
