@@ -469,6 +469,20 @@ QStringList rowWords(const QString &reply, const TextRow &row, const QStringList
     return words;
 }
 
+// The "=name=value" attributes and "?" query words of a command.
+void splitWords(const QStringList &words, TextRow &attributes, QStringList &queries) {
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        if (word.startsWith(u'=')) {
+            const qsizetype second = word.indexOf(u'=', 1);
+            attributes.insert(second < 0 ? word.mid(1) : word.mid(1, second - 1),
+                              second < 0 ? QString() : word.mid(second + 1));
+        } else if (word.startsWith(u'?')) {
+            queries << word;
+        }
+    }
+}
+
 bool isSingleton(const QString &menu) {
     return menu == u"/system/identity"_s || menu == u"/system/resource"_s || menu == u"/system/clock"_s ||
            menu == u"/ip/cloud"_s || menu == u"/system/ntp/client"_s || menu == u"/ip/dns"_s;
@@ -480,16 +494,7 @@ QList<QStringList> RouterSim::answer(Session &session, const QStringList &words)
     const QString command = words.first();
     TextRow attributes;
     QStringList queries;
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QString &word = words.at(i);
-        if (word.startsWith(u'=')) {
-            const qsizetype second = word.indexOf(u'=', 1);
-            attributes.insert(second < 0 ? word.mid(1) : word.mid(1, second - 1),
-                              second < 0 ? QString() : word.mid(second + 1));
-        } else if (word.startsWith(u'?')) {
-            queries << word;
-        }
-    }
+    splitWords(words, attributes, queries);
     if (command == u"/login"_s) {
         return login(session, attributes);
     }
@@ -641,6 +646,30 @@ QList<QStringList> RouterSim::menuCommand(const QString &menu, const QString &ve
         return {{u"!done"_s}};
     }
     return trap(u"no such command"_s, u"0"_s);
+}
+
+QList<QStringList> RouterSim::execute(const QStringList &words) {
+    if (words.isEmpty()) {
+        return trap(u"empty command"_s);
+    }
+    const QString command = words.first();
+    TextRow attributes;
+    QStringList queries;
+    splitWords(words, attributes, queries);
+    const qsizetype slash = command.lastIndexOf(u'/');
+    const QString menu = command.left(slash);
+    if (slash <= 0 || !m_menus.contains(menu)) {
+        return trap(u"no such command prefix"_s, u"0"_s);
+    }
+    return menuCommand(menu, command.mid(slash + 1), attributes, queries);
+}
+
+bool RouterSim::acceptsLogin(const QString &user, const QString &password) const {
+    return m_logins.contains(user) && m_logins.value(user) == password;
+}
+
+bool RouterSim::isSingletonMenu(const QString &path) {
+    return isSingleton(path);
 }
 
 bool matchesQuery(const TextRow &row, const QStringList &queries) {

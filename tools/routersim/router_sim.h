@@ -118,6 +118,16 @@ public:
     // Closes every open connection at once.
     void dropAll();
 
+    // Runs one command on the router's menus as a logged-in API connection would, without the
+    // scripted behaviours; the answer's sentences (!re rows, then !done or !trap). The REST side
+    // (rest_server.h) serves the same state through this.
+    QList<QStringList> execute(const QStringList &words);
+    // Whether the user may log in with this password.
+    bool acceptsLogin(const QString &user, const QString &password) const;
+    // Whether the menu exists; singletons (/system/resource, ...) answer with one object over REST.
+    bool hasMenu(const QString &path) const { return m_menus.contains(path); }
+    static bool isSingletonMenu(const QString &path);
+
 Q_SIGNALS:
     void sentenceReceived(const QStringList &words);
 

@@ -42,6 +42,11 @@ RouterConnectException::RouterConnectException(RouterConnectFailure kind, QStrin
     : MikroTikException(std::move(message), std::nullopt, std::move(details))
     , m_kind(kind) {}
 
+RouterConnectException::RouterConnectException(RouterConnectFailure kind, QString message,
+                                               std::optional<QString> details, std::optional<int> code)
+    : MikroTikException(std::move(message), code, std::move(details))
+    , m_kind(kind) {}
+
 namespace {
 
 std::pair<QString, std::optional<int>> causeOf(const std::exception_ptr &cause) {

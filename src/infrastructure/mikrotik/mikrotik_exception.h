@@ -42,6 +42,9 @@ class RouterConnectException : public MikroTikException {
 public:
     RouterConnectException(RouterConnectFailure kind, QString message,
                            std::optional<QString> details = std::nullopt);
+    // With the HTTP status of the reply that showed the failure (REST's "no REST here").
+    RouterConnectException(RouterConnectFailure kind, QString message, std::optional<QString> details,
+                           std::optional<int> code);
     RouterConnectFailure kind() const noexcept { return m_kind; }
 
 private:

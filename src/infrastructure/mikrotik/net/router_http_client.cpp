@@ -1,0 +1,238 @@
+#include "infrastructure/mikrotik/net/router_http_client.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <cerrno>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace tavix::mikrotik::net {
+
+namespace {
+
+PlatformFailure failureOf(QNetworkReply &reply) {
+    PlatformFailure failure;
+    failure.message = reply.errorString();
+    auto os = [&](int code) {
+        failure.osCode = code;
+        failure.osMessage = QString::fromLocal8Bit(std::strerror(code));
+    };
+    switch (reply.error()) {
+    case QNetworkReply::SslHandshakeFailedError:
+        failure.kind = PlatformFailure::Kind::tls;
+        break;
+    case QNetworkReply::ConnectionRefusedError:
+        failure.kind = PlatformFailure::Kind::socket;
+        os(ECONNREFUSED);
+        break;
+    case QNetworkReply::TimeoutError:
+        failure.kind = PlatformFailure::Kind::socket;
+        os(ETIMEDOUT);
+        break;
+    case QNetworkReply::HostNotFoundError:
+        failure.kind = PlatformFailure::Kind::socket;
+        failure.message = u"Failed host lookup: '"_s + reply.url().host() + u"' ("_s + reply.errorString() + u')';
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        failure.kind = PlatformFailure::Kind::httpClient;
+        failure.socketLevel = true;
+        break;
+    default:
+        failure.kind = PlatformFailure::Kind::httpClient;
+        break;
+    }
+    return failure;
+}
+
+bool isSameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == u"https"_s ? 443 : 80) == b.port(b.scheme() == u"https"_s ? 443 : 80);
+}
+
+} // namespace
+
+RouterHttpClient::RouterHttpClient(bool tls, std::shared_ptr<CertTrust> trust, std::shared_ptr<AppClock> clock,
+                                   std::optional<QList<QSslCertificate>> trustedAuthorities)
+    : m_tls(tls)
+    , m_trust(trust ? std::move(trust) : std::make_shared<CertTrust>())
+    , m_clock(clock ? std::move(clock) : AppClock::system())
+    , m_authorities(std::move(trustedAuthorities))
+    , m_network(std::make_unique<QNetworkAccessManager>()) {
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+RouterHttpClient::~RouterHttpClient() {
+    shutdown();
+}
+
+void RouterHttpClient::shutdown() {
+    m_shutDown = true;
+    const QSet<QNetworkReply *> replies = std::exchange(*m_inFlight, {});
+    for (QNetworkReply *reply : replies) {
+        reply->abort();
+    }
+}
+
+QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
+    HttpResult result;
+    if (m_shutDown) {
+        result.outcome = HttpResult::Outcome::canceled;
+        co_return result;
+    }
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : std::as_const(request.headers)) {
+        networkRequest.setRawHeader(name, value);
+    }
+    // Redirects are followed by send() itself, which checks each target first.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    networkRequest.setTransferTimeout(0);
+    if (m_tls && m_authorities) {
+        QSslConfiguration ssl = networkRequest.sslConfiguration();
+        ssl.setCaCertificates(*m_authorities);
+        networkRequest.setSslConfiguration(ssl);
+    }
+
+    QNetworkReply *reply = request.body
+                               ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
+                               : m_network->sendCustomRequest(networkRequest, request.method);
+    // Nothing below the wait touches `this`: the client may be gone when an aborted request ends.
+    const std::shared_ptr<QSet<QNetworkReply *>> inFlight = m_inFlight;
+    inFlight->insert(reply);
+    QPointer<QNetworkReply> guardReply(reply);
+
+    QPromise<int> promise;
+    promise.start();
+    QFuture<int> finished = promise.future();
+    QObject context;
+    bool timedOut = false;
+    bool sent = false;
+    bool headReceived = false;
+
+    std::unique_ptr<ClockTimer> connectTimer = m_clock->createTimer();
+    std::unique_ptr<ClockTimer> phaseTimer = m_clock->createTimer();
+    connectTimer->setSingleShot(true);
+    phaseTimer->setSingleShot(true);
+    auto expire = [&] {
+        if (!timedOut && guardReply && guardReply->isRunning()) {
+            timedOut = true;
+            guardReply->abort();
+        }
+    };
+    QObject::connect(connectTimer.get(), &ClockTimer::timeout, &context, [&] {
+        if (!sent) {
+            expire();
+        }
+    });
+    QObject::connect(phaseTimer.get(), &ClockTimer::timeout, &context, expire);
+    QObject::connect(reply, &QNetworkReply::requestSent, &context, [&] {
+        sent = true;
+        connectTimer->stop();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, [&] {
+        if (!headReceived && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            headReceived = true;
+            sent = true;
+            phaseTimer->start(request.timeout);
+        }
+    });
+    if (m_tls) {
+        const std::shared_ptr<CertTrust> trust = m_trust;
+        QObject::connect(reply, &QNetworkReply::sslErrors, &context, [reply, trust](const QList<QSslError> &errors) {
+            QSslCertificate presented = reply->sslConfiguration().peerCertificate();
+            if (presented.isNull() && !errors.isEmpty()) {
+                presented = errors.first().certificate();
+            }
+            // Only certificates the system's verification rejects reach the pin check. The errors
+            // are ignored by name: the connection may be opened again later, and then only this
+            // same certificate passes without another check.
+            if (trust->check(presented.toDer())) {
+                reply->ignoreSslErrors(errors);
+            }
+        });
+    }
+    QObject::connect(reply, &QNetworkReply::finished, &context, [&] {
+        promise.addResult(0);
+        promise.finish();
+    });
+    connectTimer->start(connectTimeout);
+    phaseTimer->start(request.timeout);
+
+    co_await finished;
+    inFlight->remove(reply);
+    if (!guardReply) {
+        result.outcome = HttpResult::Outcome::canceled;
+        co_return result;
+    }
+    reply->deleteLater();
+
+    result.sent = sent;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut) {
+        result.outcome = HttpResult::Outcome::timedOut;
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        result.outcome = HttpResult::Outcome::canceled;
+    } else if (status.isValid()) {
+        result.outcome = HttpResult::Outcome::response;
+        result.status = status.toInt();
+        result.body = reply->readAll();
+        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (target.isValid()) {
+            result.redirectTarget = request.url.resolved(target.toUrl());
+        }
+    } else {
+        result.outcome = HttpResult::Outcome::failed;
+        result.failure = failureOf(*reply);
+    }
+    co_return result;
+}
+
+QCoro::Task<HttpResult> RouterHttpClient::send(HttpRequest request) {
+    for (int redirects = 0;; ++redirects) {
+        HttpResult result = co_await sendOnce(request);
+        if (result.outcome != HttpResult::Outcome::response || result.status < 300 || result.status > 399 ||
+            result.redirectTarget.isEmpty()) {
+            co_return result;
+        }
+        // The login goes with every request: it never follows a redirect to another origin.
+        if (!isSameOrigin(request.url, result.redirectTarget)) {
+            result.outcome = HttpResult::Outcome::redirectedAway;
+            co_return result;
+        }
+        if (redirects == maxRedirects) {
+            result.outcome = HttpResult::Outcome::failed;
+            result.failure.kind = PlatformFailure::Kind::httpClient;
+            result.failure.message = u"Too many redirects"_s;
+            co_return result;
+        }
+        request.url = result.redirectTarget;
+        if (result.status == 303) {
+            request.method = "GET";
+            request.body.reset();
+        }
+    }
+}
+
+std::unique_ptr<RouterHttpClient> createRouterHttpClient(bool tls, std::shared_ptr<CertTrust> trust,
+                                                         std::shared_ptr<AppClock> clock,
+                                                         std::optional<QList<QSslCertificate>> trustedAuthorities) {
+    return std::make_unique<RouterHttpClient>(tls, std::move(trust), std::move(clock),
+                                              std::move(trustedAuthorities));
+}
+
+} // namespace tavix::mikrotik::net
