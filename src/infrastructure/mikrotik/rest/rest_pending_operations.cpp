@@ -74,18 +74,6 @@ QCoro::Task<RouterRefreshReport> RouterOsRestClient::refreshRouter(bool, bool, b
     return notYet<RouterRefreshReport>();
 }
 
-QCoro::Task<> RouterOsRestClient::ping() {
-    return notYet<void>();
-}
-
-QCoro::Task<RouterResource> RouterOsRestClient::getSystemResource() {
-    return notYet<RouterResource>();
-}
-
-QCoro::Task<QString> RouterOsRestClient::getSystemIdentity() {
-    return notYet<QString>();
-}
-
 QCoro::Task<RouterClock> RouterOsRestClient::getSystemClock() {
     return notYet<RouterClock>();
 }
