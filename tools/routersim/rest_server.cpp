@@ -469,9 +469,6 @@ RestServer::Reply RestServer::serve(const RestRequest &request) {
         return {200, "application/json", json(rowById(parent, last).value_or(QJsonObject()))};
     }
     if (request.method == "POST") {
-        if (!m_sim.hasMenu(parent)) {
-            return {400, "application/json", errorBody(400, u"no such command prefix"_s)};
-        }
         const QList<QStringList> answer = m_sim.execute(QStringList{path} + argumentWords(body));
         if (const auto trap = trapOf(answer)) {
             return {400, "application/json", errorBody(400, *trap)};

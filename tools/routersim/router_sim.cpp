@@ -658,6 +658,9 @@ QList<QStringList> RouterSim::execute(const QStringList &words) {
     splitWords(words, attributes, queries);
     const qsizetype slash = command.lastIndexOf(u'/');
     const QString menu = command.left(slash);
+    if (const auto handler = m_handlers.constFind(command); handler != m_handlers.cend()) {
+        return (*handler)(attributes, queries);
+    }
     if (slash <= 0 || !m_menus.contains(menu)) {
         return trap(u"no such command prefix"_s, u"0"_s);
     }
