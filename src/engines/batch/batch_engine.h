@@ -8,6 +8,7 @@
 #include "engines/batch/batch_request.h"
 #include "engines/batch/expiry_preflight.h"
 #include "engines/batch/router_user_format.h"
+#include "engines/batch/validity_source.h"
 #include "features/cards/cards_repository.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 
@@ -47,8 +48,8 @@ struct BatchResult {
 class BatchEngine {
 public:
     using FormatReader = std::function<QCoro::Task<RouterUserFormat>()>;
-    // Whether the validity engine reads a VuvaZuv card's minutes from its comment; none: unknown.
-    using ValidityFromCommentReader = std::function<QCoro::Task<std::optional<bool>>(RouterUserFormat)>;
+    // validityFromCommentOf() reads it from the router scripts settings; none: the format decides.
+    using ValidityFromCommentReader = batch::ValidityFromCommentReader;
 
     struct Services {
         std::shared_ptr<cards::CardsRepository> store;

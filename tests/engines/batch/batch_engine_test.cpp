@@ -2,7 +2,9 @@
 #include "core/audit/audit_log.h"
 #include "core/security/emergency_lock.h"
 #include "core/security/lock_exceptions.h"
+#include "core/settings/settings_store.h"
 #include "engines/batch/batch_engine.h"
+#include "features/router_scripts/router_scripts_store.h"
 #include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "support/container_fixture.h"
@@ -164,6 +166,28 @@ QStringList stepTexts(const QList<std::pair<double, QString>> &steps) {
 
 TEST_F(BatchEngineTest, TheFormatInForceIsTheVuvazuvFormat) {
     EXPECT_EQ(future(routerUserFormatProvider), RouterUserFormat::vuvazuv());
+}
+
+TEST_F(BatchEngineTest, ValidityFromCommentFollowsTheRouterScriptsSettings) {
+    auto scripts = std::make_shared<router_scripts::RouterScriptsStore>(read(settings::settingsStoreProvider));
+    const ValidityFromCommentReader reader = validityFromCommentOf(scripts);
+    using Source = router_scripts::VuvazuvValiditySource;
+    struct Case {
+        Source source;
+        RouterUserFormat format;
+        bool fromComment;
+    } cases[] = {
+        {Source::autoSource, RouterUserFormat::vuvazuv(), true},
+        {Source::autoSource, RouterUserFormat::defaultFormat(), false},
+        {Source::comment, RouterUserFormat::defaultFormat(), true},
+        {Source::profile, RouterUserFormat::vuvazuv(), false},
+    };
+    for (const Case &c : cases) {
+        router_scripts::RouterScriptsSettings settings;
+        settings.vuvazuvValiditySource = c.source;
+        tavix::test::waitFor(scripts->saveSettings(settings));
+        EXPECT_EQ(tavix::test::waitFor(reader(c.format)), c.fromComment) << int(c.source);
+    }
 }
 
 TEST_F(BatchEngineTest, OfflineGenerationStoresEveryCardWithoutTheRouter) {
