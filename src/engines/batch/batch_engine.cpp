@@ -1,12 +1,17 @@
 #include "engines/batch/batch_engine.h"
 
+#include "core/db/app_database.h"
 #include "core/security/lock_exceptions.h"
+#include "features/cards/cards_providers.h"
+#include "features/router_scripts/router_scripts_store.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "core/utils/formatters.h"
 #include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/router_text.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
+#include <QPointer>
 #include <QJsonObject>
 #include <QSet>
 
@@ -553,6 +558,27 @@ QCoro::Task<int> BatchEngine::resyncBatch(QString batchId) {
     throw StateError(u"رُفع "_s + QString::number(pushed) + u" كارت، لكن "_s + QString::number(conflicts.size()) +
                      u" اسم مستخدم موجود على الراوتر لمستخدم آخر ("_s + conflicts.mid(0, 5).join(u"، "_s) +
                      (conflicts.size() >= 6 ? u"…"_s : QString()) + u") — ألغِ هذه الكروت"_s);
+}
+
+std::shared_ptr<BatchEngine> buildBatchEngine(state::Ref &ref) {
+    BatchEngine::Services s;
+    s.store = ref.watch(cards::cardsRepositoryProvider);
+    s.database = ref.watch(db::dbProvider);
+    s.ids = ref.watch(ids::idGeneratorProvider);
+    s.router = ref.watch(mikrotik::mikrotikClientProvider);
+    s.audit = ref.watch(audit::auditLogProvider);
+    s.clock = ref.watch(appClockProvider);
+    s.lock = ref.watch(security::emergencyLockProvider);
+    QPointer<state::ProviderContainer> container(&ref.container());
+    s.readFormat = [container]() -> QCoro::Task<RouterUserFormat> {
+        if (!container) {
+            throw StateError(u"تعذرت قراءة صيغة مستخدمي الراوتر"_s);
+        }
+        RouterUserFormat format = co_await container->future(routerUserFormatProvider);
+        co_return format;
+    };
+    s.validityFromComment = validityFromCommentOf(ref.watch(router_scripts::routerScriptsStoreProvider));
+    return std::make_shared<BatchEngine>(std::move(s));
 }
 
 } // namespace tavix::batch

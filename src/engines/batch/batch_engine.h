@@ -3,6 +3,7 @@
 #include "core/audit/audit_log.h"
 #include "core/db/database.h"
 #include "core/ids/id_generator.h"
+#include "core/state/provider_container.h"
 #include "core/security/emergency_lock.h"
 #include "core/utils/app_clock.h"
 #include "engines/batch/batch_request.h"
@@ -103,5 +104,10 @@ private:
 
     Services m_s;
 };
+
+// The engine of the active router's client, store and services; rebuilt when one of them changes.
+std::shared_ptr<BatchEngine> buildBatchEngine(state::Ref &ref);
+inline const state::Provider<std::shared_ptr<BatchEngine>> batchEngineProvider{QStringLiteral("batchEngine"),
+                                                                               buildBatchEngine};
 
 } // namespace tavix::batch

@@ -5,6 +5,7 @@
 #include "core/settings/settings_store.h"
 #include "engines/batch/batch_engine.h"
 #include "features/router_scripts/router_scripts_store.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "support/container_fixture.h"
@@ -188,6 +189,17 @@ TEST_F(BatchEngineTest, ValidityFromCommentFollowsTheRouterScriptsSettings) {
         tavix::test::waitFor(scripts->saveSettings(settings));
         EXPECT_EQ(tavix::test::waitFor(reader(c.format)), c.fromComment) << int(c.source);
     }
+}
+
+TEST_F(BatchEngineTest, TheProviderBuildsAnEngineOnTheActiveRouterClient) {
+    container->overrideWithValue(mikrotik::mikrotikClientProvider, std::shared_ptr<mikrotik::MikroTikClient>(router));
+    const std::shared_ptr<BatchEngine> built = read(batchEngineProvider);
+    ASSERT_TRUE(built);
+    const PreparedBatch prepared = tavix::test::waitFor(built->prepare(request(2, false)));
+    EXPECT_EQ(prepared.format, RouterUserFormat::vuvazuv());
+    const BatchResult result = tavix::test::waitFor(built->commit(prepared));
+    EXPECT_EQ(tavix::test::waitFor(store()->getBatch(result.batch.id))->cardCount, 2);
+    EXPECT_TRUE(router->calls.isEmpty());
 }
 
 TEST_F(BatchEngineTest, OfflineGenerationStoresEveryCardWithoutTheRouter) {
