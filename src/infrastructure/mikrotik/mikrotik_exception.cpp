@@ -86,4 +86,18 @@ const MikroTikException *asMikroTikException(const std::exception_ptr &error) {
     return nullptr;
 }
 
+std::shared_ptr<const MikroTikException> copyRouterError(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PartialAddException &e) {
+        return std::make_shared<PartialAddException>(e);
+    } catch (const RouterConnectException &e) {
+        return std::make_shared<RouterConnectException>(e);
+    } catch (const MikroTikException &e) {
+        return std::make_shared<MikroTikException>(e);
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 } // namespace tavix::mikrotik

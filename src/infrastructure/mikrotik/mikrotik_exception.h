@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,10 @@ private:
 // The text form of any error: the console form of a MikroTikException, the message of any
 // other AppException, what() of a standard exception.
 QString errorText(std::exception_ptr error);
+
+// A copy of a router error that keeps its type (for reports that hold on to it), or null when
+// the error is no MikroTikException.
+std::shared_ptr<const MikroTikException> copyRouterError(const std::exception_ptr &error);
 
 // The error as a MikroTikException (type kept), or null when it is of another kind. The pointer
 // lives as long as `error` does: keep the exception_ptr in a variable, not a temporary.

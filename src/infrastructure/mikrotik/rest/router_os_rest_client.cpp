@@ -163,12 +163,20 @@ QCoro::Task<QJsonValue> RouterOsRestClient::send(QByteArray method, QString path
                                          u"): صفحة ويب بدلاً من REST — غالباً صفحة الهوتسبوت. اختر طريقة الاتصال API"_s,
                                      u"redirect to "_s + result.redirectTarget.toDisplayString(QUrl::RemoveUserInfo),
                                      result.status);
-    case Outcome::failed:
-        if (const std::exception_ptr mapped = net::mapPlatformError(result.failure, shown, *m_trust)) {
-            std::rethrow_exception(mapped);
+    case Outcome::failed: {
+        std::exception_ptr mapped = net::mapPlatformError(result.failure, shown, *m_trust);
+        if (!mapped) {
+            mapped = std::make_exception_ptr(MikroTikException(u"تعذر الاتصال بالراوتر ("_s + shown + u')',
+                                                               std::nullopt, truncate(result.failure.message)));
         }
-        throw MikroTikException(u"تعذر الاتصال بالراوتر ("_s + shown + u')', std::nullopt,
-                                truncate(result.failure.message));
+        // A write that went out before the connection failed may have been carried out.
+        const MikroTikException *router = asMikroTikException(mapped);
+        if (result.sent && method != "GET" && router && !dynamic_cast<const RouterConnectException *>(router)) {
+            const RestNoAnswerException noAnswer(router->message(), std::nullopt, router->details());
+            throw noAnswer;
+        }
+        std::rethrow_exception(mapped);
+    }
     }
 
     if (m_config.tls) {

@@ -38,11 +38,19 @@ struct RouterOsRestConfig {
     std::optional<QList<QSslCertificate>> trustedAuthorities;
 };
 
-// A request other than a read was sent and got no answer in time: the router may have carried
-// it out. (A read that times out is a RouterConnectException of kind timeout.)
-class RestTimeoutException : public MikroTikException {
+// A request other than a read left this computer and no answer came (the connection dropped
+// or went silent): the router may have carried it out. A request that never left is a
+// RouterConnectException, whatever its method.
+class RestNoAnswerException : public MikroTikException {
 public:
     using MikroTikException::MikroTikException;
+};
+
+// RestNoAnswerException because the time-out ran out. (A read that times out is a
+// RouterConnectException of kind timeout.)
+class RestTimeoutException : public RestNoAnswerException {
+public:
+    using RestNoAnswerException::RestNoAnswerException;
 };
 
 // MikroTikClient over the RouterOS REST API: JSON over HTTP or HTTPS under /rest with Basic
@@ -54,7 +62,8 @@ public:
     static constexpr std::chrono::milliseconds requestTimeout{20'000};
     static constexpr std::chrono::milliseconds heavyTimeout{45'000};
     static constexpr int bulkChunk = 100;
-    static inline const QString unsupportedText = QStringLiteral("هذه العملية غير متاحة بعد عبر اتصال REST");
+    // The NTP servers ensureNtp writes into the router.
+    static inline const QStringList ntpServers{QStringLiteral("time.google.com"), QStringLiteral("pool.ntp.org")};
     static inline const QString badPathText = QStringLiteral("مسار الأمر غير صالح");
 
     explicit RouterOsRestClient(RouterOsRestConfig config);
@@ -182,6 +191,17 @@ public:
 
 private:
     QString label() const;
+    QCoro::Task<std::optional<QByteArray>> readChunk(QString name, qint64 offset);
+    QCoro::Task<QString> readWholeFile(QString name);
+    QCoro::Task<QList<RouterRow>> blockedBindings(QString mac);
+    QCoro::Task<QList<RouterRow>> ownSiteRows();
+    QCoro::Task<QList<RouterRow>> ownCutRules();
+    QCoro::Task<QList<RouterRow>> ownTtlRules();
+    QCoro::Task<QStringList> hotspotInterfaces();
+    QCoro::Task<> setClockFromComputer();
+    // Deletes every row of the menu one by one; a failure ends it with a report line.
+    QCoro::Task<int> removeAllRows(QString path, QString label, QStringList *errors);
+    QCoro::Task<RouterRow> firstRowOrEmpty(QString path);
     [[noreturn]] void throwUnexpected(const QString &path, const QJsonValue &reply) const;
 
     RouterOsRestConfig m_config;

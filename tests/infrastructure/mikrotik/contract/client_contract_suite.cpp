@@ -4,6 +4,8 @@
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client_rules.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
+#include "infrastructure/mikrotik/rest/router_os_rest_client.h"
+#include "rest_server.h"
 #include "router_sim.h"
 #include "support/wait.h"
 
@@ -41,6 +43,25 @@ public:
 private:
     tavix::routersim::RouterSim sim;
     std::unique_ptr<api::RouterOsApiClient> m_client;
+};
+
+class RestRouter final : public ContractRouter {
+public:
+    RestRouter() {
+        sim.setLogin(u"admin"_s, u"secret"_s);
+        EXPECT_TRUE(server.listen());
+        rest::RouterOsRestConfig c;
+        c.host = u"127.0.0.1:"_s + QString::number(server.port());
+        c.user = u"admin"_s;
+        c.password = u"secret"_s;
+        m_client = std::make_unique<rest::RouterOsRestClient>(c);
+    }
+    MikroTikClient &client() override { return *m_client; }
+
+private:
+    tavix::routersim::RouterSim sim;
+    tavix::routersim::RestServer server{sim};
+    std::unique_ptr<rest::RouterOsRestClient> m_client;
 };
 
 class InMemoryRouter final : public ContractRouter {
@@ -178,6 +199,7 @@ TEST_P(ClientContract, TypedCommandsNtpAndClosing) {
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientContract,
                          ::testing::Values(ContractTarget{"api", [] { return std::make_unique<ApiRouter>(); }},
+                                           ContractTarget{"rest", [] { return std::make_unique<RestRouter>(); }},
                                            ContractTarget{"inMemory",
                                                           [] { return std::make_unique<InMemoryRouter>(); }}),
                          [](const ::testing::TestParamInfo<ContractTarget> &info) {
