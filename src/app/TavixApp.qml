@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Tavix.App
+import Tavix.AppLock
+import Tavix.Gates
+import Tavix.Home
 import Tavix.Theme
 import Tavix.UiKit
 
@@ -34,10 +37,23 @@ Item {
         height: parent.height
         anchors.horizontalCenter: parent.horizontalCenter
 
-        RootPlaceholder {
+        AppLockGate {
             anchors.fill: parent
-            textScale: frame.textScale
+            PosGate {
+                anchors.fill: parent
+                StackView {
+                    id: navigator
+                    objectName: "navigator"
+                    anchors.fill: parent
+                    initialItem: Root { }
+                }
+            }
         }
+    }
+
+    Connections {
+        target: AppNavigator
+        function onPushRequested(route) { navigator.push(route) }
     }
 
     // The window's snack bar, over everything.

@@ -6,6 +6,7 @@
 #include "core/utils/app_clock.h"
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/security/emergency_lock_controller.h"
+#include "core/state/view_container.h"
 #include "core/utils/platform_plugins.h"
 
 #include <QQuickView>
@@ -25,6 +26,7 @@ Application::Application(host::HostContext context, QObject *parent)
     m_container->overrideWithValue(pluginRegistryProvider,
                                    static_cast<const host::PluginRegistry *>(m_context.plugins));
     security::EmergencyLockController::setContainer(m_container.get());
+    state::setViewContainer(m_container.get());
 }
 
 Application::~Application() {

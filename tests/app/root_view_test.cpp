@@ -1,5 +1,8 @@
 #include "app/application.h"
+#include "app/theme/app_style.h"
+#include "support/test_paths.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -9,6 +12,7 @@
 
 TEST(RootView, BuildsInsideTheFrameCentredInAWideWindow) {
     tavix::importQmlModules();
+    tavix::theme::useAppStyle(QDir(tavix::test::binDir()).filePath(QStringLiteral("data")));
     QQuickView view;
     tavix::prepareQmlEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -8,6 +8,8 @@
 #include "support/fake_account.h"
 #include "support/test_clock.h"
 
+#include <QCoroSignal>
+
 namespace tavix::test {
 
 class ContainerTest : public DatabaseTest {
@@ -25,6 +27,31 @@ protected:
         DatabaseTest::TearDown();
     }
 
+    // Makes appDatabaseProvider wait until openAppDatabase() or failAppDatabase() (call before
+    // its first read). Without this, only the handle (dbProvider) is there.
+    void holdAppDatabase() {
+        container->overrideWith(db::appDatabaseProvider,
+                                [this](state::Ref &) -> QCoro::Task<std::shared_ptr<db::AppDatabase>> {
+                                    while (!m_databaseOpen && !m_databaseFails) {
+                                        co_await qCoro(&m_databaseGate, &QObject::objectNameChanged);
+                                    }
+                                    if (m_databaseFails) {
+                                        throw StateError(QStringLiteral("disk I/O error"));
+                                    }
+                                    std::shared_ptr<db::AppDatabase> opened = app; // co_return would move it
+                                    co_return opened;
+                                });
+    }
+    void openAppDatabase() {
+        m_databaseFails = false;
+        m_databaseOpen = true;
+        m_databaseGate.setObjectName(m_databaseGate.objectName() + QLatin1Char('.'));
+    }
+    void failAppDatabase() {
+        m_databaseFails = true;
+        m_databaseGate.setObjectName(m_databaseGate.objectName() + QLatin1Char('.'));
+    }
+
     template <typename T> const T &read(const state::Provider<T> &provider) {
         return container->read(provider);
     }
@@ -35,6 +62,11 @@ protected:
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     std::unique_ptr<state::ProviderContainer> container;
     std::unique_ptr<FakeAccount> account;
+
+private:
+    QObject m_databaseGate;
+    bool m_databaseOpen = false;
+    bool m_databaseFails = false;
 };
 
 } // namespace tavix::test

@@ -97,5 +97,6 @@ int main(int argc, char **argv) {
             failures += saved ? 0 : 1;
         }
     }
+    tavix::gallery::endShellScene();
     return failures == 0 ? 0 : 1;
 }

@@ -55,7 +55,7 @@ void useRecords(std::function<std::vector<AuditEntry>()> make) {
 std::vector<Page> pages() {
     const QUrl audit(u"qrc:/Tavix/AuditLog/AuditLogScreen.qml"_s);
     const QUrl deviceMode(u"qrc:/Tavix/Gallery/DeviceModePreview.qml"_s);
-    return {
+    std::vector<Page> all = {
         {u"ui-kit"_s, QUrl(u"qrc:/Tavix/Gallery/KitGallery.qml"_s), {}, 1900, {}},
         {u"about"_s, frame(), screen(legal::aboutAppRoute()), 720,
          [] { legal::AboutController::setLoader(nullptr); }},
@@ -93,6 +93,10 @@ std::vector<Page> pages() {
          {}},
         {u"device-mode-confirmed"_s, deviceMode, {{u"phase"_s, u"confirmed"_s}}, 720, {}},
     };
+    for (Page &page : shellPages()) {
+        all.push_back(std::move(page));
+    }
+    return all;
 }
 
 } // namespace tavix::gallery

@@ -19,5 +19,9 @@ struct Page {
 };
 
 std::vector<Page> pages();
+// The start-up screens, the home shell with its banners and the app lock screens.
+std::vector<Page> shellPages();
+// Closes the database of the last of those pages.
+void endShellScene();
 
 } // namespace tavix::gallery

@@ -1,8 +1,15 @@
 #include "core/cloud/account.h"
 
+#include "core/utils/app_version.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tavix::cloud {
+
+std::optional<AccountProfile> buildMyProfile(state::Ref &ref) {
+    const ProfileStream &stream = ref.watch(myProfileStreamProvider);
+    return stream.hasData() ? *stream.value() : std::nullopt;
+}
 
 bool buildIsGuest(state::Ref &ref) {
     const std::optional<AccountProfile> &profile = ref.watch(myProfileProvider);
@@ -35,6 +42,56 @@ QString friendlyError(std::exception_ptr error) {
         return u"لا يوجد اتصال بالإنترنت"_s;
     }
     return u"حدث خطأ غير متوقع: "_s + text;
+}
+
+namespace {
+
+class SignedOutAuthService final : public AuthService {
+public:
+    bool needsEmailVerification() const override { return false; }
+    bool needsPasswordSetup() const override { return false; }
+    bool isAnonymous() const override { return false; }
+    std::optional<QString> currentEmail() const override { return std::nullopt; }
+    std::optional<QString> currentDisplayName() const override { return std::nullopt; }
+    QCoro::Task<> signOut() override { co_return; }
+};
+
+class UnavailableAccountRepository final : public AccountRepository {
+public:
+    QCoro::Task<> ensureProfile(QString, QString, QString, bool, QString) override {
+        throw AccountException(u"خدمة الحسابات غير متاحة في هذه النسخة"_s);
+        co_return;
+    }
+    QCoro::Task<> upgradeGuest(QString, QString, QString) override {
+        throw AccountException(u"خدمة الحسابات غير متاحة في هذه النسخة"_s);
+        co_return;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<AuthService> buildAuthService(state::Ref &) { return std::make_shared<SignedOutAuthService>(); }
+
+std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &) {
+    return std::make_shared<UnavailableAccountRepository>();
+}
+
+bool AppConfig::feature(const QString &name) const {
+    const auto it = features.find(name);
+    return it != features.end() && it->second;
+}
+
+std::optional<int> parseBuildNumber(const QString &text) {
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok || number < 1) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+QCoro::Task<std::optional<int>> buildAppBuildNumber(state::Ref &) {
+    co_return parseBuildNumber(QString::number(AppVersion::current().buildNumber));
 }
 
 } // namespace tavix::cloud

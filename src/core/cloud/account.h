@@ -7,9 +7,12 @@
 #include "core/state/provider_container.h"
 #include "core/utils/app_exception.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace tavix::cloud {
@@ -23,10 +26,18 @@ struct AccountProfile {
     UserRole role = UserRole::operator_;
 };
 
-// The signed-in user's cloud profile; absent while signed out, while it loads, when it failed or
-// when the profile document does not exist. The account layer keeps it current.
-inline const state::StateProvider<std::optional<AccountProfile>> myProfileProvider{
-    QStringLiteral("myProfile"), [](state::Ref &) { return std::optional<AccountProfile>(); }};
+// The signed-in user's cloud profile as its stream stands: loading, failed, or a value that is
+// absent when signed out or when the profile document does not exist. The account layer sets
+// it as the polled document changes; discarding it reads the profile again.
+using ProfileStream = state::AsyncValue<std::optional<AccountProfile>>;
+inline const state::StateProvider<ProfileStream> myProfileStreamProvider{
+    QStringLiteral("myProfileStream"), [](state::Ref &) { return ProfileStream::data(std::nullopt); }};
+
+// The profile alone; absent while signed out, while it loads, when it failed or when the profile
+// document does not exist.
+std::optional<AccountProfile> buildMyProfile(state::Ref &ref);
+inline const state::StateProvider<std::optional<AccountProfile>> myProfileProvider{QStringLiteral("myProfile"),
+                                                                                   buildMyProfile};
 
 // Whether the signed-in account is a guest: only when its profile is present and marked so.
 bool buildIsGuest(state::Ref &ref);
@@ -54,5 +65,78 @@ private:
 
 // One Arabic text for any failure of the account or network layer; never fails.
 QString friendlyError(std::exception_ptr error);
+
+// ---- what the root gates read of the account layer ------------------------------------------
+
+// The signed-in user id as the authentication service reports it: loading, failed, or a value
+// that is absent when signed out. The account layer sets it; discarding it subscribes again.
+using UidStream = state::AsyncValue<std::optional<QString>>;
+inline const state::StateProvider<UidStream> authUidProvider{
+    QStringLiteral("authUid"), [](state::Ref &) { return UidStream::data(std::nullopt); }};
+
+// True while the account screen deletes the account.
+inline const state::StateProvider<bool> accountDeletionInProgressProvider{
+    QStringLiteral("accountDeletionInProgress"), [](state::Ref &) { return false; }};
+
+// The authentication service, as far as the gates ask it about the signed-in user.
+class AuthService {
+public:
+    virtual ~AuthService() = default;
+    virtual bool needsEmailVerification() const = 0;
+    virtual bool needsPasswordSetup() const = 0;
+    virtual bool isAnonymous() const = 0;
+    virtual std::optional<QString> currentEmail() const = 0;
+    virtual std::optional<QString> currentDisplayName() const = 0;
+    // Signs out of the social sign-in sessions (their errors ignored), then of the service.
+    virtual QCoro::Task<> signOut() = 0;
+};
+
+// Until the account layer installs the real service: nobody is signed in.
+std::shared_ptr<AuthService> buildAuthService(state::Ref &ref);
+inline const state::Provider<std::shared_ptr<AuthService>> authServiceProvider{QStringLiteral("authService"),
+                                                                               buildAuthService};
+
+// The cloud data of the account that the gates write.
+class AccountRepository {
+public:
+    virtual ~AccountRepository() = default;
+    // Creates the user's profile document when it does not exist yet.
+    virtual QCoro::Task<> ensureProfile(QString uid, QString email, QString displayName, bool guest,
+                                        QString phone) = 0;
+    // Marks a former guest's profile as a full account.
+    virtual QCoro::Task<> upgradeGuest(QString uid, QString email, QString displayName) = 0;
+};
+
+// Until the account layer installs the real repository every call fails.
+std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &ref);
+inline const state::Provider<std::shared_ptr<AccountRepository>> accountRepositoryProvider{
+    QStringLiteral("accountRepository"), buildAccountRepository};
+
+// The global cloud configuration.
+struct AppConfig {
+    int minAppVersion = 1;
+    QString supportPhone;
+    std::map<QString, bool> features;
+
+    // The switch of that name; false when the configuration does not name it.
+    bool feature(const QString &name) const;
+};
+
+// The configuration document as the account layer polls it: loading until it first arrives.
+using ConfigStream = state::AsyncValue<AppConfig>;
+inline const state::StateProvider<ConfigStream> appConfigProvider{
+    QStringLiteral("appConfig"), [](state::Ref &) { return ConfigStream::loading(); }};
+
+// The build number of the running program; absent when it is not a whole number of 1 or more.
+std::optional<int> parseBuildNumber(const QString &text);
+QCoro::Task<std::optional<int>> buildAppBuildNumber(state::Ref &ref);
+inline const state::AsyncProvider<std::optional<int>> appBuildNumberProvider{QStringLiteral("appBuildNumber"),
+                                                                             buildAppBuildNumber};
+
+// What the user typed at registration, kept until the profile document has been created.
+inline const state::StateProvider<std::optional<QString>> pendingDisplayNameProvider{
+    QStringLiteral("pendingDisplayName"), [](state::Ref &) { return std::optional<QString>(); }};
+inline const state::StateProvider<std::optional<QString>> pendingPhoneProvider{
+    QStringLiteral("pendingPhone"), [](state::Ref &) { return std::optional<QString>(); }};
 
 } // namespace tavix::cloud

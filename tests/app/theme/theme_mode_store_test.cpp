@@ -15,24 +15,10 @@ class StoredThemeMode : public test::ContainerTest {
 protected:
     void SetUp() override {
         ContainerTest::SetUp();
-        container->overrideWith(db::appDatabaseProvider,
-                                [this](state::Ref &) -> QCoro::Task<std::shared_ptr<db::AppDatabase>> {
-                                    if (!opened) {
-                                        co_await qCoro(&gate, &QObject::objectNameChanged);
-                                    }
-                                    std::shared_ptr<db::AppDatabase> opened = app; // co_return would move the member
-                                    co_return opened;
-                                });
-    }
-    void open() {
-        opened = true;
-        gate.setObjectName(u"open"_s);
+        holdAppDatabase();
     }
     QStringList storedMode() { return rows(u"SELECT value FROM settings WHERE key = 'device.theme_mode'"_s); }
     std::shared_ptr<ThemeModeController> controller() { return read(themeModeProvider); }
-
-    bool opened = false;
-    QObject gate;
 };
 
 } // namespace
@@ -42,14 +28,14 @@ TEST_F(StoredThemeMode, NoStoreUntilTheDatabaseIsOpenThenTheStoredModeLoads) {
     EXPECT_EQ(read(themeModeStoreProvider), nullptr);
     EXPECT_EQ(controller()->mode(), ThemeMode::System);
 
-    open();
+    openAppDatabase();
     ASSERT_TRUE(test::waitUntil([&] { return read(themeModeStoreProvider) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return !controller()->loading(); }));
     EXPECT_EQ(controller()->mode(), ThemeMode::Dark);
 }
 
 TEST_F(StoredThemeMode, AChoiceIsSavedUnderItsKeyAlsoForAGuest) {
-    open();
+    openAppDatabase();
     ASSERT_TRUE(test::waitUntil([&] { return read(themeModeStoreProvider) != nullptr; }));
     test::waitFor(controller()->set(ThemeMode::Light));
     EXPECT_EQ(storedMode(), QStringList{u"light"_s});

@@ -6,6 +6,7 @@ import Tavix.Theme
 // The circular progress indicator: a primary arc on no track.
 T.BusyIndicator {
     id: control
+    property color color: Theme.primary
     implicitWidth: 40
     implicitHeight: 40
     padding: 4
@@ -20,7 +21,7 @@ T.BusyIndicator {
             layer.enabled: true
             layer.samples: 4
             ShapePath {
-                strokeColor: Theme.primary
+                strokeColor: control.color
                 strokeWidth: 3.5
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Tavix.Theme
+import Tavix.UiKit
+import Tavix.Home
+import Tavix.Gates
+
+// The introduction pages until they have been finished once, then the home shell.
+Item {
+    id: gate
+    OnboardingGateController { id: onboarding }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: onboarding.state === "loading" ? splash
+                       : onboarding.state === "pages" ? pages
+                       : home
+    }
+
+    Component { id: splash; Splash { } }
+
+    Component {
+        id: pages
+        AccountPlaceholder {
+            objectName: "onboarding"
+            iconName: "waving_hand"
+            title: "مرحباً بك في تافكس برو"
+            action: Button { text: "تخطي"; onClicked: onboarding.complete() }
+        }
+    }
+
+    Component { id: home; HomeShell { } }
+}

@@ -1,0 +1,71 @@
+#include "app/home/data_source_chip.h"
+
+#include "app/home/source_status.h"
+#include "core/state/view_container.h"
+
+#include <QJSEngine>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace tavix::home {
+
+DataSourceChipController::DataSourceChipController(QObject *parent)
+    : QObject(parent) {
+    attach(state::viewContainer());
+}
+
+DataSourceChipController::DataSourceChipController(state::ProviderContainer &container, QObject *parent)
+    : QObject(parent) {
+    attach(&container);
+}
+
+void DataSourceChipController::attach(state::ProviderContainer *container) {
+    m_container = container;
+    if (!container) {
+        return;
+    }
+    m_subscriptions.push_back(container->listen(isDemoClientProvider, [this] { evaluate(); }));
+    m_subscriptions.push_back(container->listen(systemMonitorProvider, [this] { evaluate(); }));
+    evaluate();
+}
+
+void DataSourceChipController::evaluate() {
+    const bool demo = m_container->read(isDemoClientProvider);
+    const SystemStatus &status = m_container->read(systemMonitorProvider);
+    if (demo) {
+        m_kind = u"demo"_s;
+        m_label = u"وضع تجريبي — بيانات غير حقيقية"_s;
+    } else {
+        m_kind = status.settingsLoading ? u"loading"_s : status.connected ? u"connected"_s : u"disconnected"_s;
+        m_label = status.sourceLabel();
+    }
+    Q_EMIT changed();
+}
+
+QString DataSourceChipController::iconName() const {
+    if (m_kind == u"demo"_s) {
+        return u"science"_s;
+    }
+    if (m_kind == u"loading"_s) {
+        return u"hourglass_empty"_s;
+    }
+    return u"link_off"_s;
+}
+
+AppNavigator &AppNavigator::instance() {
+    static AppNavigator *navigator = new AppNavigator();
+    return *navigator;
+}
+
+AppNavigator *AppNavigator::create(QQmlEngine *, QJSEngine *) {
+    AppNavigator *navigator = &instance();
+    QJSEngine::setObjectOwnership(navigator, QJSEngine::CppOwnership);
+    return navigator;
+}
+
+QUrl AppNavigator::routerSettingsRoute() { return QUrl(u"qrc:/Tavix/Home/RouterSettingsPlaceholder.qml"_s); }
+
+void AppNavigator::push(const QUrl &route) { Q_EMIT pushRequested(route); }
+
+} // namespace tavix::home

@@ -1,0 +1,94 @@
+#include "app/home/home_shell_controller.h"
+
+#include "app/home/home_tab.h"
+#include "app/home/source_status.h"
+#include "core/cloud/account.h"
+#include "core/security/emergency_lock.h"
+#include "core/state/view_container.h"
+
+#include <algorithm>
+
+namespace tavix::home {
+
+HomeShellController::HomeShellController(QObject *parent)
+    : QObject(parent) {
+    attach(state::viewContainer());
+}
+
+HomeShellController::HomeShellController(state::ProviderContainer &container, QObject *parent)
+    : QObject(parent) {
+    attach(&container);
+}
+
+void HomeShellController::attach(state::ProviderContainer *container) {
+    m_container = container;
+    if (!container) {
+        m_visited.insert(0);
+        return;
+    }
+    const state::ProviderBase *inputs[] = {&homeTabProvider, &cloud::isGuestProvider, &isDemoClientProvider,
+                                           &security::emergencyLockProvider};
+    for (const state::ProviderBase *input : inputs) {
+        m_subscriptions.push_back(container->listen(*input, [this] { evaluate(); }));
+    }
+    evaluate();
+}
+
+void HomeShellController::evaluate() {
+    state::ProviderContainer &container = *m_container;
+    m_currentTab = std::clamp(container.read(homeTabProvider), 0, homeTabCount - 1);
+    m_visited.insert(m_currentTab);
+    m_guest = container.read(cloud::isGuestProvider);
+    m_demo = container.read(isDemoClientProvider);
+    QObject::disconnect(m_lockConnection);
+    m_emergency = false;
+    try {
+        const std::shared_ptr<security::EmergencyLock> &lock = container.read(security::emergencyLockProvider);
+        m_emergency = lock->state().locked;
+        m_lockConnection = connect(lock.get(), &security::EmergencyLock::stateChanged, this,
+                                   &HomeShellController::evaluate);
+    } catch (...) {
+        // No database yet: no lock to show.
+    }
+    Q_EMIT changed();
+}
+
+void HomeShellController::selectTab(int index) {
+    if (index < 0 || index >= homeTabCount) {
+        return;
+    }
+    if (!m_container) {
+        m_currentTab = index;
+        m_visited.insert(index);
+        Q_EMIT changed();
+        return;
+    }
+    goHomeTab(*m_container, HomeTab(index));
+}
+
+QVariantList HomeShellController::visitedTabs() const {
+    QVariantList list;
+    for (int index : m_visited) {
+        list.append(index);
+    }
+    return list;
+}
+
+void HomeShellController::createAccount() {
+    if (!m_container) {
+        return;
+    }
+    if (const std::function<void()> &prompt = m_container->read(cloud::guestUpgradePromptProvider)) {
+        prompt();
+    }
+}
+
+bool HomeShellController::back() {
+    if (m_currentTab == 0) {
+        return true;
+    }
+    selectTab(0);
+    return false;
+}
+
+} // namespace tavix::home

@@ -1,0 +1,122 @@
+#pragma once
+
+// A stand-in for the cloud account layer as the root gates read it (tests that use it link
+// tavix_core_cloud): the signed-in user, the authentication service's answers, the profile
+// stream, the configuration, the build number and the repository calls.
+
+#include "core/cloud/account.h"
+#include "core/cloud/cloud_bootstrap.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tavix::test {
+
+class FakeCloud {
+public:
+    struct Auth final : cloud::AuthService {
+        bool emailToVerify = false;
+        bool passwordToCreate = false;
+        bool anonymous = false;
+        std::optional<QString> email;
+        std::optional<QString> displayName;
+        FakeCloud *owner = nullptr;
+        bool needsEmailVerification() const override { return emailToVerify; }
+        bool needsPasswordSetup() const override { return passwordToCreate; }
+        bool isAnonymous() const override { return anonymous; }
+        std::optional<QString> currentEmail() const override { return email; }
+        std::optional<QString> currentDisplayName() const override { return displayName; }
+        QCoro::Task<> signOut() override {
+            ++owner->signOuts;
+            owner->signOut();
+            co_return;
+        }
+    };
+
+    struct Repository final : cloud::AccountRepository {
+        FakeCloud *owner = nullptr;
+        QCoro::Task<> ensureProfile(QString uid, QString email, QString displayName, bool guest,
+                                    QString phone) override {
+            owner->calls << QStringLiteral("ensureProfile(%1,%2,%3,%4,%5)")
+                                .arg(uid, email, displayName, guest ? QStringLiteral("guest") : QStringLiteral("user"),
+                                     phone);
+            if (owner->failEnsure) {
+                throw cloud::AccountException(QStringLiteral("تعذر إنشاء الملف"), QStringLiteral("unavailable"));
+            }
+            // The document now exists: the next read of the profile finds it.
+            owner->profile = cloud::ProfileStream::data(cloud::AccountProfile{});
+            co_return;
+        }
+        QCoro::Task<> upgradeGuest(QString uid, QString email, QString displayName) override {
+            owner->calls << QStringLiteral("upgradeGuest(%1,%2,%3)").arg(uid, email, displayName);
+            co_return;
+        }
+    };
+
+    // Before the container's first read of any of these providers.
+    explicit FakeCloud(state::ProviderContainer &container)
+        : m_container(container) {
+        auth->owner = this;
+        repository->owner = this;
+        container.overrideWithValue(cloud::firebaseReadyProvider, true);
+        container.overrideWithValue(cloud::authServiceProvider, std::shared_ptr<cloud::AuthService>(auth));
+        container.overrideWithValue(cloud::accountRepositoryProvider,
+                                    std::shared_ptr<cloud::AccountRepository>(repository));
+        // Discarding a stream reads the current value again, as the account layer would.
+        container.overrideWith(cloud::authUidProvider, [this](state::Ref &) {
+            ++uidSubscriptions;
+            return uid;
+        });
+        container.overrideWith(cloud::myProfileStreamProvider, [this](state::Ref &) {
+            ++profileReads;
+            return profile;
+        });
+        container.overrideWith(cloud::appBuildNumberProvider,
+                               [this](state::Ref &) -> QCoro::Task<std::optional<int>> { co_return buildNumber; });
+    }
+
+    void signIn(const QString &id, cloud::AccountProfile account = {}) {
+        profile = cloud::ProfileStream::data(account);
+        m_container.setState(cloud::myProfileStreamProvider, profile);
+        setUid(cloud::UidStream::data(id));
+    }
+    void signOut() {
+        profile = cloud::ProfileStream::data(std::nullopt);
+        setUid(cloud::UidStream::data(std::nullopt));
+        m_container.setState(cloud::myProfileStreamProvider, profile);
+    }
+    void setUid(cloud::UidStream value) {
+        uid = value;
+        m_container.setState(cloud::authUidProvider, uid);
+    }
+    void setProfile(cloud::ProfileStream value) {
+        profile = value;
+        m_container.setState(cloud::myProfileStreamProvider, profile);
+    }
+    void setConfig(cloud::ConfigStream value) { m_container.setState(cloud::appConfigProvider, std::move(value)); }
+    void setConfig(int minAppVersion, QString supportPhone = {}, std::map<QString, bool> features = {}) {
+        cloud::AppConfig config;
+        config.minAppVersion = minAppVersion;
+        config.supportPhone = std::move(supportPhone);
+        config.features = std::move(features);
+        setConfig(cloud::ConfigStream::data(config));
+    }
+
+    std::shared_ptr<Auth> auth = std::make_shared<Auth>();
+    std::shared_ptr<Repository> repository = std::make_shared<Repository>();
+    cloud::UidStream uid = cloud::UidStream::loading();
+    cloud::ProfileStream profile = cloud::ProfileStream::loading();
+    std::optional<int> buildNumber = 66;
+    bool failEnsure = false;
+    int signOuts = 0;
+    int uidSubscriptions = 0;
+    int profileReads = 0;
+    QStringList calls;
+
+private:
+    state::ProviderContainer &m_container;
+};
+
+} // namespace tavix::test
