@@ -95,13 +95,14 @@ public:
         profile = value;
         m_container.setState(cloud::myProfileStreamProvider, profile);
     }
-    void setConfig(cloud::ConfigStream value) { m_container.setState(cloud::appConfigProvider, std::move(value)); }
-    void setConfig(int minAppVersion, QString supportPhone = {}, std::map<QString, bool> features = {}) {
+    // A configuration that has arrived.
+    void setConfig(int minAppVersion, QString supportPhone = {}, QVariantMap features = {}) {
         cloud::AppConfig config;
         config.minAppVersion = minAppVersion;
         config.supportPhone = std::move(supportPhone);
         config.features = std::move(features);
-        setConfig(cloud::ConfigStream::data(config));
+        config.loaded = true;
+        m_container.setState(cloud::appConfigProvider, config);
     }
 
     std::shared_ptr<Auth> auth = std::make_shared<Auth>();

@@ -84,7 +84,8 @@ state::ProviderContainer &freshScene(Database database, bool cloudReady = true) 
     c.overrideWithValue(cloud::myProfileStreamProvider, cloud::ProfileStream::data(cloud::AccountProfile{}));
     cloud::AppConfig config;
     config.features[u"app_lock"_s] = true;
-    c.overrideWithValue(cloud::appConfigProvider, cloud::ConfigStream::data(config));
+    config.loaded = true;
+    c.overrideWithValue(cloud::appConfigProvider, config);
     if (database == Database::open) {
         QCoro::waitFor(c.read(settings::appPreferencesProvider)->setOnboardingDone());
     }
@@ -115,7 +116,8 @@ std::vector<Page> shellPages() {
              cloud::AppConfig config;
              config.minAppVersion = 9999;
              config.supportPhone = u"0100 123 4567"_s;
-             c.setState(cloud::appConfigProvider, cloud::ConfigStream::data(config));
+             config.loaded = true;
+             c.setState(cloud::appConfigProvider, config);
          }},
         {u"suspended"_s, frame(), screen(root), 720,
          [] {
@@ -157,7 +159,9 @@ std::vector<Page> shellPages() {
         {u"app-lock-settings"_s, frame(), screen("qrc:/Tavix/AppLock/AppLockSettingsScreen.qml"), 900,
          [] {
              state::ProviderContainer &c = freshScene(Database::open);
-             c.setState(cloud::appConfigProvider, cloud::ConfigStream::data(cloud::AppConfig{}));
+             cloud::AppConfig switchedOff;
+             switchedOff.loaded = true;
+             c.setState(cloud::appConfigProvider, switchedOff);
          }},
         {u"app-lock-settings-pin"_s, frame(), screen("qrc:/Tavix/AppLock/AppLockSettingsScreen.qml"), 900,
          [] {

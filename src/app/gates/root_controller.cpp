@@ -125,9 +125,9 @@ void RootController::evaluateOnce() {
         break;
     case RootScreen::updateRequired: {
         const auto &build = container.read(cloud::appBuildNumberProvider);
-        const cloud::ConfigStream &config = container.read(cloud::appConfigProvider);
-        m_updateText = updateRequiredText(build.value()->value_or(0), config.value()->minAppVersion,
-                                          downloadPageUrl(), config.value()->supportPhone);
+        const cloud::AppConfig &config = container.read(cloud::appConfigProvider);
+        m_updateText = updateRequiredText(build.value()->value_or(0), config.minAppVersion, downloadPageUrl(),
+                                          config.supportPhone);
         break;
     }
     case RootScreen::ready:

@@ -113,8 +113,8 @@ RootScreen rootScreen(state::ProviderContainer &container) {
     }
     // A build number that cannot be read, or a configuration not loaded yet, never blocks.
     const std::optional<int> buildNumber = build.hasData() ? *build.value() : std::nullopt;
-    const cloud::ConfigStream &config = container.read(cloud::appConfigProvider);
-    if (buildNumber && config.value() && *buildNumber < config.value()->minAppVersion &&
+    const cloud::AppConfig &config = container.read(cloud::appConfigProvider);
+    if (buildNumber && config.loaded && *buildNumber < config.minAppVersion &&
         profile->role != cloud::UserRole::admin) {
         return RootScreen::updateRequired;
     }

@@ -76,11 +76,6 @@ std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &) {
     return std::make_shared<UnavailableAccountRepository>();
 }
 
-bool AppConfig::feature(const QString &name) const {
-    const auto it = features.find(name);
-    return it != features.end() && it->second;
-}
-
 std::optional<int> parseBuildNumber(const QString &text) {
     bool ok = false;
     const int number = text.trimmed().toInt(&ok);

@@ -4,6 +4,7 @@
 // user's profile as far as the guest rule reads it, the account failure type, the general
 // error text, and the prompt that offers a guest to create an account.
 
+#include "core/cloud/app_config.h"
 #include "core/state/provider_container.h"
 #include "core/utils/app_exception.h"
 
@@ -111,21 +112,6 @@ public:
 std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &ref);
 inline const state::Provider<std::shared_ptr<AccountRepository>> accountRepositoryProvider{
     QStringLiteral("accountRepository"), buildAccountRepository};
-
-// The global cloud configuration.
-struct AppConfig {
-    int minAppVersion = 1;
-    QString supportPhone;
-    std::map<QString, bool> features;
-
-    // The switch of that name; false when the configuration does not name it.
-    bool feature(const QString &name) const;
-};
-
-// The configuration document as the account layer polls it: loading until it first arrives.
-using ConfigStream = state::AsyncValue<AppConfig>;
-inline const state::StateProvider<ConfigStream> appConfigProvider{
-    QStringLiteral("appConfig"), [](state::Ref &) { return ConfigStream::loading(); }};
 
 // The build number of the running program; absent when it is not a whole number of 1 or more.
 std::optional<int> parseBuildNumber(const QString &text);

@@ -13,6 +13,12 @@ namespace tavix::cloud {
 struct AppConfig {
     // The configuration's "features" map: switch name to its value.
     QVariantMap features;
+    // The oldest build allowed to run (administrators are exempt) and the support phone.
+    int minAppVersion = 1;
+    QString supportPhone;
+    // Set by the account layer once the configuration document has been read; until then (and
+    // after a failed read) the configuration counts as not loaded.
+    bool loaded = false;
 
     // Whether the switch is on: a boolean true under `key`. Absent, of another type, or while
     // the configuration has not arrived, it is off.

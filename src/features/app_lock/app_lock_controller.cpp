@@ -40,9 +40,9 @@ std::shared_ptr<AppLockStore> AppLockController::store() const {
 
 std::optional<bool> AppLockController::switchOn() const {
     if (m_container) {
-        const cloud::ConfigStream &config = m_container->read(cloud::appConfigProvider);
-        if (config.value()) {
-            return config.value()->feature(u"app_lock"_s);
+        const cloud::AppConfig &config = m_container->read(cloud::appConfigProvider);
+        if (config.loaded) {
+            return config.feature(u"app_lock"_s);
         }
     }
     if (m_state.restoring) {
@@ -98,9 +98,9 @@ void AppLockController::followConfig() {
     if (!m_container) {
         return;
     }
-    const cloud::ConfigStream &config = m_container->read(cloud::appConfigProvider);
-    if (config.value()) {
-        const bool on = config.value()->feature(u"app_lock"_s);
+    const cloud::AppConfig &config = m_container->read(cloud::appConfigProvider);
+    if (config.loaded) {
+        const bool on = config.feature(u"app_lock"_s);
         if (m_lastSeenSwitch != on && !m_state.restoring) {
             m_lastSeenSwitch = on;
             spawn(
@@ -189,8 +189,8 @@ std::shared_ptr<AppLockController> buildAppLockController(state::Ref &ref) {
 }
 
 bool buildAppLockEnabled(state::Ref &ref) {
-    const cloud::ConfigStream &config = ref.watch(cloud::appConfigProvider);
-    return config.value() && config.value()->feature(u"app_lock"_s);
+    const cloud::AppConfig &config = ref.watch(cloud::appConfigProvider);
+    return config.loaded && config.feature(u"app_lock"_s);
 }
 
 } // namespace tavix::app_lock

@@ -32,7 +32,8 @@ protected:
     void switchTo(bool on) {
         cloud::AppConfig config;
         config.features[u"app_lock"_s] = on;
-        container->setState(cloud::appConfigProvider, cloud::ConfigStream::data(config));
+        config.loaded = true;
+        container->setState(cloud::appConfigProvider, config);
     }
     template <typename F> QString failureOf(F &&run) {
         try {
