@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,6 +10,7 @@
 #include <QPromise>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +19,54 @@ using namespace Qt::StringLiterals;
 namespace tavix::mikrotik::net {
 
 namespace {
+
+// The body of a request that may change the router. Qt's HTTP client sends a request once more
+// when the connection closes before an answer, for every method; it does so only after rewinding
+// the body, and this body cannot be rewound, so the request ends with ContentReSendError instead
+// of reaching the router a second time.
+class SendOnceBody final : public QIODevice {
+public:
+    SendOnceBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    // Qt rewinds the body once before it first sends it; after that the body is spent.
+    bool reset() override {
+        if (m_started) {
+            return false;
+        }
+        m_offset = 0;
+        return QIODevice::reset();
+    }
+    bool seek(qint64 position) override {
+        if (m_started && position != pos()) {
+            return false;
+        }
+        m_offset = position;
+        return QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        m_started = true;
+        const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_offset);
+        if (count <= 0) {
+            return m_offset >= m_data.size() ? -1 : 0;
+        }
+        std::memcpy(data, m_data.constData() + m_offset, static_cast<size_t>(count));
+        m_offset += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_offset = 0;
+    bool m_started = false;
+};
+
+bool onlyReads(const QByteArray &method) { return method == "GET" || method == "HEAD"; }
 
 PlatformFailure failureOf(QNetworkReply &reply) {
     PlatformFailure failure;
@@ -42,6 +92,7 @@ PlatformFailure failureOf(QNetworkReply &reply) {
         failure.message = u"Failed host lookup: '"_s + reply.url().host() + u"' ("_s + reply.errorString() + u')';
         break;
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError: // closed before answering a write, which is not sent again
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
@@ -108,9 +159,21 @@ QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
         networkRequest.setSslConfiguration(ssl);
     }
 
-    QNetworkReply *reply = request.body
-                               ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
-                               : m_network->sendCustomRequest(networkRequest, request.method);
+    QNetworkReply *reply = nullptr;
+    if (onlyReads(request.method)) {
+        reply = request.body ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
+                             : m_network->sendCustomRequest(networkRequest, request.method);
+    } else {
+        // A write always carries a body (an empty command takes "{}"), so that it is spent once sent.
+        QByteArray bytes = request.body.value_or(QByteArray());
+        if (bytes.isEmpty()) {
+            bytes = "{}";
+        }
+        auto *body = new SendOnceBody(std::move(bytes), nullptr);
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        reply = m_network->sendCustomRequest(networkRequest, request.method, body);
+        body->setParent(reply);
+    }
     // Nothing below the wait touches `this`: the client may be gone when an aborted request ends.
     const std::shared_ptr<QSet<QNetworkReply *>> inFlight = m_inFlight;
     inFlight->insert(reply);

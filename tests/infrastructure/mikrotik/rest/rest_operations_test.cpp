@@ -74,8 +74,8 @@ TEST_F(RestClientTest, TextFilesAreReadInChunksByByteOffset) {
 TEST_F(RestClientTest, ARebootCountsAsDoneOnlyWhenTheRequestWentOut) {
     server.script(u"/system/reboot"_s, RestBehaviour::closeConnection());
     await(client().rebootRouter());
-    // Qt's HTTP client sends a request once more when the connection closes before any answer.
-    EXPECT_GE(server.requests("POST", u"/system/reboot"_s).size(), 1);
+    // The connection closed before any answer: the write is not sent a second time.
+    EXPECT_EQ(server.requests("POST", u"/system/reboot"_s).size(), 1);
 
     quint16 closedPort = 0;
     {
