@@ -1,7 +1,9 @@
 #include "features/router_scripts/router_scripts_service.h"
 
 #include "core/audit/audit_log.h"
+#include "core/cloud/account.h"
 #include "core/security/guest_guard.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 #include "infrastructure/mikrotik/scripts/vuvazuv_scripts.h"
 #include "infrastructure/mikrotik/scripts/vuvazuv_setup.h"
@@ -238,6 +240,25 @@ QCoro::Task<> RouterScriptsService::record(QString entityId, QString action, QJs
     } catch (...) {
         // The router action happened; a failed audit write does not undo or fail it.
     }
+}
+
+std::shared_ptr<RouterScriptsService> buildRouterScriptsService(state::Ref &ref) {
+    return std::make_shared<RouterScriptsService>(
+        ref.watch(mikrotik::mikrotikClientProvider), ref.watch(routerScriptsStoreProvider),
+        ref.watch(audit::auditLogProvider), ref.watch(security::guestGuardProvider));
+}
+
+QCoro::Task<QList<ManagedItem>> buildManagedItems(state::Ref &ref) {
+    const std::shared_ptr<RouterScriptsService> service = ref.watch(routerScriptsServiceProvider);
+    ref.watch(cloud::isGuestProvider);
+    QList<ManagedItem> items = co_await service->status();
+    co_return items;
+}
+
+QCoro::Task<QList<mikrotik::RouterLogEntry>> buildRouterScriptLogs(state::Ref &ref) {
+    const std::shared_ptr<RouterScriptsService> service = ref.watch(routerScriptsServiceProvider);
+    QList<mikrotik::RouterLogEntry> entries = co_await service->logs();
+    co_return entries;
 }
 
 } // namespace tavix::router_scripts

@@ -2,6 +2,7 @@
 
 #include "features/router_scripts/managed_item.h"
 #include "features/router_scripts/router_scripts_store.h"
+#include "core/state/provider_container.h"
 #include "infrastructure/mikrotik/file_records.h"
 
 #include <QCoro/QCoroTask>
@@ -63,5 +64,19 @@ private:
     std::shared_ptr<security::GuestGuard> m_guard;
     QList<ReadyProfile> m_readyProfiles;
 };
+
+std::shared_ptr<RouterScriptsService> buildRouterScriptsService(state::Ref &ref);
+QCoro::Task<QList<ManagedItem>> buildManagedItems(state::Ref &ref);
+QCoro::Task<QList<mikrotik::RouterLogEntry>> buildRouterScriptLogs(state::Ref &ref);
+
+// A new service for each new client, store, audit log or guard (so for a new active router).
+inline const state::Provider<std::shared_ptr<RouterScriptsService>> routerScriptsServiceProvider{
+    QStringLiteral("routerScriptsService"), buildRouterScriptsService};
+// The status of the managed items; recomputed when the guest flag changes. Invalidate it to
+// read the router again.
+inline const state::AsyncProvider<QList<ManagedItem>> managedItemsProvider{QStringLiteral("managedItems"),
+                                                                          buildManagedItems};
+inline const state::AsyncProvider<QList<mikrotik::RouterLogEntry>> routerScriptLogsProvider{
+    QStringLiteral("routerScriptLogs"), buildRouterScriptLogs};
 
 } // namespace tavix::router_scripts
