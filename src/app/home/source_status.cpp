@@ -1,5 +1,7 @@
 #include "app/home/source_status.h"
 
+#include "infrastructure/mikrotik/client/client_providers.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tavix::home {
@@ -21,7 +23,10 @@ QString SystemStatus::sourceLabel() const {
     return u"متصل • "_s + name;
 }
 
-bool buildIsDemoClient(state::Ref &) { return false; }
+bool buildIsDemoClient(state::Ref &ref) {
+    const std::shared_ptr<mikrotik::MikroTikClient> client = ref.watch(mikrotik::mikrotikClientProvider);
+    return client && client->isDemo();
+}
 
 SystemStatus buildSystemStatus(state::Ref &ref) {
     SystemStatus status;
