@@ -82,6 +82,42 @@ QCoro::Task<QString> RouterFileInfo::readChunked(Fallback fallback, ChunkReader 
     }
 }
 
+namespace {
+
+QCoro::Task<std::optional<QByteArray>> wholeCharacterChunk(RouterFileInfo::TextChunkReader read, qint64 offset) {
+    const std::optional<QString> text = co_await read(offset, RouterFileInfo::chunkSize);
+    if (!text) {
+        co_return std::nullopt;
+    }
+    QString whole = *text;
+    while (whole.endsWith(QChar::ReplacementCharacter)) {
+        whole.chop(1);
+    }
+    std::optional<QByteArray> asCame = text->toUtf8();
+    if (whole.size() == text->size()) {
+        co_return asCame;
+    }
+    QByteArray bytes = whole.toUtf8();
+    // Four bytes hold any character, whether or not the reply ends in the middle of the next.
+    const std::optional<QString> next = co_await read(offset + bytes.size(), 4);
+    QString first;
+    if (next && !next->isEmpty()) {
+        first = next->left(next->size() > 1 && next->at(0).isHighSurrogate() ? 2 : 1);
+    }
+    if (first.isEmpty() || first.at(0) == QChar::ReplacementCharacter) {
+        co_return asCame;
+    }
+    bytes += first.toUtf8();
+    std::optional<QByteArray> chunk = bytes;
+    co_return chunk;
+}
+
+} // namespace
+
+RouterFileInfo::ChunkReader RouterFileInfo::wholeCharacterChunks(TextChunkReader read) {
+    return [read](qint64 offset) { return wholeCharacterChunk(read, offset); };
+}
+
 bool RouterFileInfo::isUnsupportedCommand(std::exception_ptr error) {
     QString text;
     if (const auto *router = asMikroTikException(error)) {

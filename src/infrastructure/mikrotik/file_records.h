@@ -37,6 +37,13 @@ struct RouterFileInfo {
     // chunks are joined as bytes and decoded once: a character split between two chunks stays whole.
     static QCoro::Task<QString> readChunked(Fallback fallback, ChunkReader reader,
                                             qint64 maxBytes = maxTextFileBytes);
+    // Reads `size` bytes from a byte offset as text decoded from UTF-8, or none when the reply has none.
+    using TextChunkReader = std::function<QCoro::Task<std::optional<QString>>(qint64 byteOffset, qint64 size)>;
+    // A chunk reader over replies that arrive decoded: a character that the chunk's byte limit cut
+    // in two arrives as replacement characters, so it is read once more whole from where it
+    // starts and the chunk ends after it; the next chunk then starts on a whole character. Text
+    // that is not UTF-8 is passed on as it came.
+    static ChunkReader wholeCharacterChunks(TextChunkReader read);
     // Whether the error means the router does not know a command or parameter.
     static bool isUnsupportedCommand(std::exception_ptr error);
 

@@ -198,33 +198,9 @@ QCoro::Task<QList<RouterFileInfo>> RouterOsApiClient::listFiles() {
 QCoro::Task<QString> RouterOsApiClient::readTextFile(QString name, qint64) {
     // RouterOS 7.13+ reads a file in pieces; older versions only show a small file's contents in
     // the listing.
-    RouterFileInfo::ChunkReader reader = [this, name](qint64 offset) -> QCoro::Task<std::optional<QByteArray>> {
-        const std::optional<QString> text = co_await fileChunk(name, offset, RouterFileInfo::chunkSize);
-        if (!text) {
-            co_return std::nullopt;
-        }
-        // Words arrive decoded as UTF-8, so a character that the chunk's byte limit cut in two
-        // arrives as a replacement character. That character is read once more whole, from where
-        // it starts, and the chunk ends after it; the next chunk then starts on a whole character.
-        QString whole = *text;
-        while (whole.endsWith(QChar::ReplacementCharacter)) {
-            whole.chop(1);
-        }
-        if (whole.size() == text->size()) {
-            std::optional<QByteArray> chunk = text->toUtf8();
-            co_return chunk;
-        }
-        QByteArray bytes = whole.toUtf8();
-        const std::optional<QString> next = co_await fileChunk(name, offset + bytes.size(), 4);
-        const QString first = next ? next->left(next->size() > 1 && next->at(0).isHighSurrogate() ? 2 : 1)
-                                   : QString();
-        if (first.isEmpty() || first.at(0) == QChar::ReplacementCharacter) {
-            std::optional<QByteArray> chunk = text->toUtf8(); // not UTF-8 text: left as it came
-            co_return chunk;
-        }
-        bytes += first.toUtf8();
-        std::optional<QByteArray> chunk = bytes;
-        co_return chunk;
+    // Words arrive decoded as UTF-8, so a chunk may end in half a character.
+    RouterFileInfo::TextChunkReader reader = [this, name](qint64 offset, qint64 size) {
+        return fileChunk(name, offset, size);
     };
     RouterFileInfo::Fallback fallback = [this, name](std::exception_ptr) -> QCoro::Task<QString> {
         const QStringList query{u"?name="_s + name};
@@ -242,7 +218,7 @@ QCoro::Task<QString> RouterOsApiClient::readTextFile(QString name, qint64) {
         }
         throw ClientRules::missingItem(RouterItemKind::file, name);
     };
-    co_return co_await RouterFileInfo::readChunked(fallback, reader);
+    co_return co_await RouterFileInfo::readChunked(fallback, RouterFileInfo::wholeCharacterChunks(reader));
 }
 
 QCoro::Task<std::optional<QString>> RouterOsApiClient::fileChunk(QString name, qint64 offset, qint64 size) {

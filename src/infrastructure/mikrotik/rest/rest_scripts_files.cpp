@@ -203,17 +203,16 @@ QCoro::Task<QList<RouterFileInfo>> RouterOsRestClient::listFiles() {
 }
 
 QCoro::Task<QString> RouterOsRestClient::readTextFile(QString name, qint64 maxBytes) {
-    auto reader = [this, name](qint64 offset) -> QCoro::Task<std::optional<QByteArray>> {
-        return readChunk(name, offset);
+    // JSON strings arrive decoded, so a chunk may end in half a character.
+    RouterFileInfo::TextChunkReader reader = [this, name](qint64 offset, qint64 size) {
+        return readChunk(name, offset, size);
     };
     auto fallback = [this, name](std::exception_ptr) -> QCoro::Task<QString> { return readWholeFile(name); };
-    co_return co_await RouterFileInfo::readChunked(fallback, reader, maxBytes);
+    co_return co_await RouterFileInfo::readChunked(fallback, RouterFileInfo::wholeCharacterChunks(reader), maxBytes);
 }
 
-QCoro::Task<std::optional<QByteArray>> RouterOsRestClient::readChunk(QString name, qint64 offset) {
-    const QJsonObject body{{u"file"_s, name},
-                           {u"chunk-size"_s, QString::number(RouterFileInfo::chunkSize)},
-                           {u"offset"_s, QString::number(offset)}};
+QCoro::Task<std::optional<QString>> RouterOsRestClient::readChunk(QString name, qint64 offset, qint64 size) {
+    const QJsonObject body{{u"file"_s, name}, {u"chunk-size"_s, QString::number(size)}, {u"offset"_s, QString::number(offset)}};
     QJsonValue reply = co_await send("POST", filePath + u"/read"_s, body);
     if (reply.isArray()) {
         const QJsonArray list = reply.toArray();
@@ -230,7 +229,8 @@ QCoro::Task<std::optional<QByteArray>> RouterOsRestClient::readChunk(QString nam
     if (data.isUndefined() || data.isNull()) {
         co_return std::nullopt;
     }
-    co_return RouterValues::str(data.toVariant()).toUtf8();
+    std::optional<QString> text = RouterValues::str(data.toVariant());
+    co_return text;
 }
 
 QCoro::Task<QString> RouterOsRestClient::readWholeFile(QString name) {

@@ -191,7 +191,7 @@ public:
 
 private:
     QString label() const;
-    QCoro::Task<std::optional<QByteArray>> readChunk(QString name, qint64 offset);
+    QCoro::Task<std::optional<QString>> readChunk(QString name, qint64 offset, qint64 size);
     QCoro::Task<QString> readWholeFile(QString name);
     QCoro::Task<QList<RouterRow>> blockedBindings(QString mac);
     QCoro::Task<QList<RouterRow>> ownSiteRows();

@@ -1,8 +1,10 @@
 // The rules every MikroTikClient keeps, run against each implementation on a fresh router: the
-// API client over the simulated router on 127.0.0.1 and the in-memory test router. Another
-// client joins by adding a ContractTarget below.
+// API and REST clients over the simulated router on 127.0.0.1, the in-memory test router and the
+// demonstration router. Another client joins by adding a ContractTarget below; where a client
+// differs on purpose, the difference is a field of its target.
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client_rules.h"
+#include "infrastructure/mikrotik/demo/fake_mikrotik_client.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "infrastructure/mikrotik/rest/router_os_rest_client.h"
 #include "rest_server.h"
@@ -72,9 +74,27 @@ private:
     test::InMemoryMikroTikClient m_client;
 };
 
+class DemoRouter final : public ContractRouter {
+public:
+    MikroTikClient &client() override { return m_client; }
+
+private:
+    demo::FakeMikroTikClient m_client;
+};
+
 struct ContractTarget {
     const char *name;
     std::function<std::unique_ptr<ContractRouter>()> make;
+    // What the demonstration router does differently on purpose: it is always set up (NTP on, a
+    // hotspot with its TTL rule), a second block of a MAC takes the new comment, and close()
+    // leaves it usable.
+    bool ntpStartsOff = true;
+    bool ttlRuleNeedsHotspot = true;
+    bool reblockKeepsComment = true;
+    bool closeEndsClient = true;
+    // Over the wire, reading a file the router does not have ends with the router's own refusal;
+    // the routers held in memory name the missing file.
+    bool namesMissingFile = true;
 };
 
 void PrintTo(const ContractTarget &target, std::ostream *out) {
@@ -87,6 +107,7 @@ protected:
         : m_router(GetParam().make()) {}
 
     MikroTikClient &router() { return m_router->client(); }
+    static const ContractTarget &target() { return GetParam(); }
 
     template <typename T> static T await(QCoro::Task<T> task) {
         return tavix::test::waitFor(std::move(task), std::chrono::seconds(20));
@@ -158,7 +179,8 @@ TEST_P(ClientContract, DevicesAndSitesAreBlockedOnceAndUnblocked) {
     await(router().blockDevice(u"AA:BB:CC:DD:EE:FF"_s));
     const QList<BlockedDevice> devices = await(router().listBlockedDevices());
     ASSERT_EQ(devices.size(), 1);
-    EXPECT_EQ(devices.first(), (BlockedDevice{u"AA:BB:CC:DD:EE:FF"_s, u"ZRQ:mac-block phone"_s}));
+    const QString comment = target().reblockKeepsComment ? u"ZRQ:mac-block phone"_s : u"ZRQ:mac-block"_s;
+    EXPECT_EQ(devices.first(), (BlockedDevice{u"AA:BB:CC:DD:EE:FF"_s, comment}));
     await(router().unblockDevice(u"aa:bb:cc:dd:ee:ff"_s));
     EXPECT_TRUE(await(router().listBlockedDevices()).isEmpty());
     EXPECT_EQ(failureOf(router().blockDevice(u" "_s)).first, ClientRules::emptyMacText);
@@ -179,14 +201,23 @@ TEST_P(ClientContract, TheInternetIsCutAndRestoredAndTheTtlRuleNeedsAHotspot) {
     await(router().setInternetBlocked(false));
     EXPECT_FALSE(await(router().internetBlocked()));
 
-    EXPECT_EQ(failureOf(router().setTtlRule(true)).first, ClientRules::noHotspotForTtlText);
-    EXPECT_FALSE(await(router().getTtlRuleStatus()).installed);
+    if (target().ttlRuleNeedsHotspot) {
+        EXPECT_EQ(failureOf(router().setTtlRule(true)).first, ClientRules::noHotspotForTtlText);
+        EXPECT_FALSE(await(router().getTtlRuleStatus()).installed);
+    } else {
+        const TtlRuleStatus on = await(router().setTtlRule(true));
+        EXPECT_TRUE(on.installed && on.allEnabled);
+        EXPECT_FALSE(await(router().setTtlRule(false)).allEnabled);
+    }
 }
 
 TEST_P(ClientContract, TypedCommandsNtpAndClosing) {
     EXPECT_EQ(failureOf(router().runCommandPath(u"ip/address/print"_s)).first,
               u"أدخل أمراً يبدأ بشرطة مائلة، مثل /system/resource/print"_s);
-    EXPECT_EQ(await(router().ensureNtp()), ClientRules::ntpEnabledReport({u"time.google.com"_s, u"pool.ntp.org"_s}));
+    if (target().ntpStartsOff) {
+        EXPECT_EQ(await(router().ensureNtp()),
+                  ClientRules::ntpEnabledReport({u"time.google.com"_s, u"pool.ntp.org"_s}));
+    }
     EXPECT_EQ(await(router().ensureNtp()), QString());
     EXPECT_EQ(await(router().getSystemClock()).ntpEnabled, true);
     const RouterRefreshReport report = await(router().refreshRouter(true, true, true, true));
@@ -194,14 +225,48 @@ TEST_P(ClientContract, TypedCommandsNtpAndClosing) {
     EXPECT_TRUE(report.dnsFlushed);
 
     router().close();
-    EXPECT_EQ(failureOf(router().ping()).first, ClientRules::closedText);
+    if (target().closeEndsClient) {
+        EXPECT_EQ(failureOf(router().ping()).first, ClientRules::closedText);
+    } else {
+        EXPECT_NO_THROW(await(router().ping()));
+    }
+}
+
+TEST_P(ClientContract, BackupsBecomeFilesAndUnknownFilesAreMissing) {
+    await(router().saveSystemBackup(u"daily"_s));
+    QStringList names;
+    for (const RouterFileInfo &file : await(router().listFiles())) {
+        names << file.name;
+    }
+    EXPECT_TRUE(names.contains(u"daily.backup"_s)) << names.join(u", "_s).toStdString();
+    const auto unread = failureOf(router().readTextFile(u"nope.txt"_s));
+    if (target().namesMissingFile) {
+        EXPECT_EQ(unread, missing(u"الملف \"nope.txt\" غير موجود على الراوتر"_s));
+    } else {
+        EXPECT_TRUE(unread.first.startsWith(u"الراوتر: "_s)) << unread.first.toStdString();
+        EXPECT_TRUE(unread.second.has_value());
+    }
+    await(router().removeFile(u"daily.backup"_s));
+    for (const RouterFileInfo &file : await(router().listFiles())) {
+        EXPECT_NE(file.name, u"daily.backup"_s);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientContract,
-                         ::testing::Values(ContractTarget{"api", [] { return std::make_unique<ApiRouter>(); }},
-                                           ContractTarget{"rest", [] { return std::make_unique<RestRouter>(); }},
+                         ::testing::Values(ContractTarget{.name = "api",
+                                                          .make = [] { return std::make_unique<ApiRouter>(); },
+                                                          .namesMissingFile = false},
+                                           ContractTarget{.name = "rest",
+                                                          .make = [] { return std::make_unique<RestRouter>(); },
+                                                          .namesMissingFile = false},
                                            ContractTarget{"inMemory",
-                                                          [] { return std::make_unique<InMemoryRouter>(); }}),
+                                                          [] { return std::make_unique<InMemoryRouter>(); }},
+                                           ContractTarget{.name = "demo",
+                                                          .make = [] { return std::make_unique<DemoRouter>(); },
+                                                          .ntpStartsOff = false,
+                                                          .ttlRuleNeedsHotspot = false,
+                                                          .reblockKeepsComment = false,
+                                                          .closeEndsClient = false}),
                          [](const ::testing::TestParamInfo<ContractTarget> &info) {
                              return std::string(info.param.name);
                          });

@@ -69,6 +69,11 @@ TEST_F(RestClientTest, TextFilesAreReadInChunksByByteOffset) {
     const QString arabic = u"بطاقات الشبكة ١٢٣"_s;
     sim.addRow(u"/file"_s, {{u"name"_s, u"ar.txt"_s}, {u"contents"_s, arabic}, {u"size"_s, u"40"_s}});
     EXPECT_EQ(await(client().readTextFile(u"ar.txt"_s)), arabic);
+
+    // One ASCII byte first, then two-byte letters: byte 32000 is the second half of a letter.
+    const QString cut = u"x"_s + u"بطاقات"_s.repeated(6000);
+    sim.addRow(u"/file"_s, {{u"name"_s, u"cut.txt"_s}, {u"contents"_s, cut}, {u"size"_s, u"72001"_s}});
+    EXPECT_EQ(await(client().readTextFile(u"cut.txt"_s)), cut);
 }
 
 TEST_F(RestClientTest, ARebootCountsAsDoneOnlyWhenTheRequestWentOut) {
