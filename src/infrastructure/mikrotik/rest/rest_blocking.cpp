@@ -62,7 +62,8 @@ QCoro::Task<> RouterOsRestClient::blockDevice(QString macAddress, QString commen
 }
 
 QCoro::Task<> RouterOsRestClient::unblockDevice(QString macAddress) {
-    const QList<RouterRow> rows = co_await blockedBindings(macAddress.trimmed().toUpper());
+    // An empty MAC would match the blocks made by address only.
+    const QList<RouterRow> rows = co_await blockedBindings(ClientRules::blockedMac(macAddress));
     for (const RouterRow &row : rows) {
         co_await send("DELETE", bindingPath + u'/' + pathValue(rowText(row, u".id"_s)));
     }
