@@ -216,6 +216,20 @@ TEST_F(RestSystemTest, BlockedSitesAreListedOnceAndSorted) {
     }
     EXPECT_EQ(deleted, (QStringList{path + u'/' + ids.at(0), path + u'/' + ids.at(2)}));
     EXPECT_EQ(await(client().listBlockedSites()), (QStringList{u"facebook.com"_s}));
+
+    server.clearRequests();
+    await(client().blockSite(u"FACEBOOK.com."_s));
+    EXPECT_TRUE(server.requests("PUT", path).isEmpty()) << "already blocked";
+    await(client().blockSite(u"news.example.org"_s));
+    const QList<RestRequest> adds = server.requests("PUT", path);
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_EQ(bodyOf(adds.first()), (QJsonObject{{u"regexp"_s, u"(^|\\.)news\\.example\\.org$"_s},
+                                                 {u"address"_s, u"0.0.0.0"_s},
+                                                 {u"comment"_s, u"ZRQ:site-block:news.example.org"_s}}));
+
+    server.clearRequests();
+    EXPECT_NE(failure(client().blockSite(u"not a domain"_s)), nullptr);
+    EXPECT_TRUE(server.requests().isEmpty()) << "an invalid domain never reaches the router";
 }
 
 TEST_F(RestSystemTest, TheInternetCutAddsOneRuleOnTopOrEnablesItsOwn) {
