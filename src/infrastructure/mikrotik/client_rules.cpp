@@ -68,7 +68,8 @@ QString ClientRules::blockedMac(const QString &macAddress) {
 }
 
 QString ClientRules::ntpEnabledReport(const QStringList &servers) {
-    return u"فُعّل NTP ("_s + servers.join(u", "_s) + u')';
+    // The list as it is written to the router: joined by "," without blanks.
+    return u"فُعّل NTP ("_s + servers.join(u',') + u')';
 }
 
 } // namespace tavix::mikrotik

@@ -42,7 +42,7 @@ TEST(ClientRules, CleansIdsPathsAndMacs) {
     const auto missing = ClientRules::missingItem(RouterItemKind::serverProfile, u"hsprof1"_s);
     EXPECT_EQ(missing.message(), u"بروفايل خادم الهوتسبوت \"hsprof1\" غير موجود على الراوتر"_s);
     EXPECT_EQ(missing.code(), 404);
-    EXPECT_EQ(ClientRules::ntpEnabledReport({u"a.org"_s, u"b.org"_s}), u"فُعّل NTP (a.org, b.org)"_s);
+    EXPECT_EQ(ClientRules::ntpEnabledReport({u"a.org"_s, u"b.org"_s}), u"فُعّل NTP (a.org,b.org)"_s);
 }
 
 TEST(InMemoryMikroTikClient, ClosedClientFailsEveryOperation) {
@@ -159,6 +159,6 @@ TEST(InMemoryMikroTikClient, ReadsFilesAndInstallsTheValidityEngine) {
                                         RouterConnectException(RouterConnectFailure::timeout, u"مهلة"_s)));
     EXPECT_EQ(failureOf(router.ensureValidityEngine()), u"مهلة"_s);
 
-    EXPECT_EQ(tavix::test::waitFor(router.ensureNtp()), u"فُعّل NTP (time.google.com, pool.ntp.org)"_s);
+    EXPECT_EQ(tavix::test::waitFor(router.ensureNtp()), u"فُعّل NTP (time.google.com,pool.ntp.org)"_s);
     EXPECT_EQ(tavix::test::waitFor(router.ensureNtp()), u""_s);
 }
