@@ -17,11 +17,6 @@ const QString schedulerPath = u"/system/scheduler"_s;
 const QString filePath = u"/file"_s;
 const QString scriptColumns = u".id,name,source,policy,comment"_s;
 const QString schedulerColumns = u".id,name,on-event,interval,policy,disabled"_s;
-const QString engineComment = u"Tavix Pro - continuous card validity"_s;
-
-QString engineEvent() {
-    return u"/system script run "_s + ValidityEngine::name;
-}
 
 } // namespace
 
@@ -128,7 +123,7 @@ QCoro::Task<> RouterOsRestClient::ensureValidityEngine() {
                                    {u"source"_s, ValidityEngine::scriptSource()},
                                    {u"policy"_s, ValidityEngine::policy},
                                    {u"dont-require-permissions"_s, u"no"_s},
-                                   {u"comment"_s, engineComment}};
+                                   {u"comment"_s, ValidityEngine::comment}};
             co_await send("PUT", scriptPath, body);
         } else if (ValidityEngine::parseVersion(rowText(*script, u"source"_s)) != ValidityEngine::version ||
                    !ValidityEngine::policyCovers(rowText(*script, u"policy"_s))) {
@@ -141,16 +136,16 @@ QCoro::Task<> RouterOsRestClient::ensureValidityEngine() {
             const QJsonObject body{{u"name"_s, ValidityEngine::name},
                                    {u"interval"_s, ValidityEngine::interval},
                                    {u"start-time"_s, u"startup"_s},
-                                   {u"on-event"_s, engineEvent()},
+                                   {u"on-event"_s, ValidityEngine::onEvent},
                                    {u"policy"_s, ValidityEngine::policy},
-                                   {u"comment"_s, engineComment}};
+                                   {u"comment"_s, ValidityEngine::comment}};
             co_await send("PUT", schedulerPath, body);
         } else if (RouterValues::toBool(scheduler->value(u"disabled"_s)) ||
                    !ValidityEngine::schedulerMatches(rowText(*scheduler, u"interval"_s),
                                                      rowText(*scheduler, u"on-event"_s),
                                                      rowText(*scheduler, u"policy"_s))) {
             const QJsonObject body{{u"interval"_s, ValidityEngine::interval},
-                                   {u"on-event"_s, engineEvent()},
+                                   {u"on-event"_s, ValidityEngine::onEvent},
                                    {u"policy"_s, ValidityEngine::policy},
                                    {u"disabled"_s, u"false"_s}};
             co_await send("PATCH", schedulerPath + u'/' + pathValue(rowText(*scheduler, u".id"_s)), body);

@@ -312,6 +312,25 @@ protected:
     QString schedulerId;
 };
 
+TEST_F(RestValidityEngineTest, AFreshRouterGetsTheScriptAndTheScheduler) {
+    await(client().ensureValidityEngine());
+    const QList<RestRequest> w = writes(server);
+    ASSERT_EQ(w.size(), 2);
+    EXPECT_EQ(w.at(0).path, scriptPath);
+    EXPECT_EQ(bodyOf(w.at(0)), (QJsonObject{{u"name"_s, u"tavix-validity"_s},
+                                            {u"source"_s, ValidityEngine::scriptSource()},
+                                            {u"policy"_s, u"read,write,policy,test"_s},
+                                            {u"dont-require-permissions"_s, u"no"_s},
+                                            {u"comment"_s, u"Tavix Pro - continuous card validity"_s}}));
+    EXPECT_EQ(w.at(1).path, schedulerPath);
+    EXPECT_EQ(bodyOf(w.at(1)), (QJsonObject{{u"name"_s, u"tavix-validity"_s},
+                                            {u"interval"_s, u"1m"_s},
+                                            {u"start-time"_s, u"startup"_s},
+                                            {u"on-event"_s, u"/system script run tavix-validity"_s},
+                                            {u"policy"_s, u"read,write,policy,test"_s},
+                                            {u"comment"_s, u"Tavix Pro - continuous card validity"_s}}));
+}
+
 TEST_F(RestValidityEngineTest, AnEngineThatIsRightIsLeftAlone) {
     installEngine(ValidityEngine::scriptSource(), false);
     await(client().ensureValidityEngine());
@@ -431,6 +450,150 @@ TEST_F(RestClientTest, BackupBodies) {
         ASSERT_EQ(saves.size(), 1);
         EXPECT_EQ(bodyOf(saves.first()), c.body);
     }
+}
+
+// ---- Reads and plain writes -----------------------------------------------------------------
+
+TEST_F(RestClientTest, ListsComeInTheRoutersOrderWithoutNamelessRows) {
+    sim.addRow(userPath, {{u"name"_s, u"u1"_s},
+                          {u"password"_s, u"pw1"_s},
+                          {u"profile"_s, u"day"_s},
+                          {u"bytes-in"_s, u"12"_s},
+                          {u"limit-uptime"_s, u"1h"_s}});
+    sim.addRow(userPath, {{u"profile"_s, u"day"_s}});
+    sim.addRow(userPath, {{u"name"_s, u"u0"_s}, {u"password"_s, u"pw0"_s}});
+    const QList<RouterHotspotUser> users = await(client().listHotspotUsers());
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_EQ(users.at(0).name, u"u1"_s);
+    EXPECT_EQ(users.at(0).bytesIn, 12);
+    EXPECT_EQ(users.at(0).limitUptime, u"1h"_s);
+    EXPECT_EQ(users.at(1).name, u"u0"_s);
+    EXPECT_EQ(users.at(0).password, QString()) << "passwords only when asked";
+    const QList<RouterHotspotUser> withPasswords = await(client().listHotspotUsers(true));
+    ASSERT_EQ(withPasswords.size(), 2);
+    EXPECT_EQ(withPasswords.at(0).password, u"pw1"_s);
+
+    const QString activePath = u"/ip/hotspot/active"_s;
+    const QString sessionId = sim.addRow(activePath, {{u"user"_s, u"u1"_s},
+                                                      {u"address"_s, u"10.5.50.7"_s},
+                                                      {u"mac-address"_s, u"AA:BB:CC:00:11:22"_s},
+                                                      {u"uptime"_s, u"5m"_s},
+                                                      {u"bytes-in"_s, u"n/a"_s},
+                                                      {u"bytes-out"_s, u"30"_s},
+                                                      {u"server"_s, u"hotspot1"_s},
+                                                      {u"login-by"_s, u"cookie"_s},
+                                                      {u"idle-time"_s, u"1s"_s}});
+    const ActiveHotspotUser session{sessionId, u"u1"_s,  u"10.5.50.7"_s, u"AA:BB:CC:00:11:22"_s, u"5m"_s, 0, 30,
+                                    u"hotspot1"_s, u"cookie"_s, u"1s"_s, {}, {}};
+    EXPECT_EQ(await(client().getActiveUsers()), QList<ActiveHotspotUser>{session});
+
+    sim.addRow(u"/ip/pool"_s, {{u"name"_s, u"hs-pool"_s}});
+    sim.addRow(u"/ip/pool"_s, {{u"ranges"_s, u"10.0.0.2-10.0.0.9"_s}});
+    sim.addRow(u"/ip/pool"_s, {{u"name"_s, u"dhcp"_s}});
+    EXPECT_EQ(await(client().getIpPools()), (QStringList{u"hs-pool"_s, u"dhcp"_s}));
+
+    sim.addRow(u"/ip/dhcp-server/lease"_s, {{u"address"_s, u"192.168.88.20"_s},
+                                            {u"mac-address"_s, u"11:22:33:44:55:66"_s},
+                                            {u"host-name"_s, u"laptop"_s},
+                                            {u"status"_s, u"bound"_s}});
+    EXPECT_EQ(await(client().getDhcpLeases()),
+              QList<DhcpLease>{(DhcpLease{u"192.168.88.20"_s, u"11:22:33:44:55:66"_s, u"laptop"_s})});
+
+    sim.addRow(u"/ip/hotspot"_s, {{u"name"_s, u"hotspot1"_s}, {u"profile"_s, u"hsprof1"_s}, {u"disabled"_s, u"false"_s}});
+    sim.addRow(u"/ip/hotspot/profile"_s, {{u"name"_s, u"hsprof1"_s}, {u"html-directory"_s, u"flash/hotspot"_s}});
+    const QList<HotspotServerDir> dirs = await(client().getHotspotServerDirs());
+    ASSERT_EQ(dirs.size(), 1);
+    EXPECT_EQ(dirs.first().profile, u"hsprof1"_s);
+    EXPECT_EQ(dirs.first().effectiveDirectory(), u"flash/hotspot"_s);
+
+    for (const auto &[topics, message] : {std::pair{u"hotspot,info"_s, u"u1 logged in"_s},
+                                          std::pair{u"system,info"_s, u"router rebooted"_s},
+                                          std::pair{u"hotspot,info"_s, u"u0 logged out"_s}}) {
+        sim.addRow(u"/log"_s, {{u"time"_s, u"10:00:00"_s}, {u"topics"_s, topics}, {u"message"_s, message}});
+    }
+    const QList<RouterLogEntry> logs = await(client().getLogs({u"hotspot"_s}, 1));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs.first().message, u"u0 logged out"_s);
+}
+
+TEST_F(RestClientTest, PutsCreateOrPatchTheNamedRowAndKeepItsComment) {
+    RouterScriptSpec script{u"greet"_s, u":log info hi"_s, u"read"_s, QString()};
+    await(client().putScript(script));
+    ASSERT_EQ(server.requests("PUT", scriptPath).size(), 1);
+    EXPECT_EQ(bodyOf(server.requests("PUT", scriptPath).first()),
+              (QJsonObject{{u"name"_s, u"greet"_s},
+                           {u"source"_s, u":log info hi"_s},
+                           {u"policy"_s, u"read"_s},
+                           {u"dont-require-permissions"_s, u"no"_s}}));
+    sim.menu(scriptPath).first().insert(u"comment"_s, u"mine"_s);
+    script.source = u":log info hello"_s;
+    script.comment = u"replaced"_s;
+    await(client().putScript(script));
+    EXPECT_EQ(sim.menu(scriptPath).size(), 1);
+    EXPECT_EQ(sim.menu(scriptPath).first().value(u"source"_s), u":log info hello"_s);
+    EXPECT_EQ(sim.menu(scriptPath).first().value(u"comment"_s), u"mine"_s);
+
+    RouterSchedulerSpec scheduler{u"tick"_s, u"/system script run greet"_s, u"5m"_s, u"read"_s, u"every five"_s};
+    await(client().putScheduler(scheduler));
+    const QJsonObject created = bodyOf(server.requests("PUT", schedulerPath).value(0));
+    EXPECT_EQ(created, (QJsonObject{{u"name"_s, u"tick"_s},
+                                    {u"interval"_s, u"5m"_s},
+                                    {u"start-time"_s, u"startup"_s},
+                                    {u"on-event"_s, u"/system script run greet"_s},
+                                    {u"policy"_s, u"read,write,policy,test"_s},
+                                    {u"comment"_s, u"every five"_s}}));
+    await(client().setSchedulerDisabled(u"tick"_s, true));
+    EXPECT_EQ(sim.menu(schedulerPath).first().value(u"disabled"_s), u"true"_s);
+    scheduler.interval = u"10m"_s;
+    await(client().putScheduler(scheduler));
+    const QList<RestRequest> patches = server.requests("PATCH", schedulerPath + u'/' +
+                                                                     sim.menu(schedulerPath).first().value(u".id"_s));
+    ASSERT_EQ(patches.size(), 2);
+    EXPECT_EQ(bodyOf(patches.at(0)), (QJsonObject{{u"disabled"_s, u"true"_s}}));
+    EXPECT_EQ(bodyOf(patches.at(1)), (QJsonObject{{u"interval"_s, u"10m"_s},
+                                                  {u"on-event"_s, u"/system script run greet"_s},
+                                                  {u"policy"_s, u"read"_s},
+                                                  {u"disabled"_s, u"false"_s}}));
+    EXPECT_EQ(sim.menu(schedulerPath).first().value(u"disabled"_s), u"false"_s);
+    EXPECT_EQ(await(client().listSchedulers()).value(0).interval, u"10m"_s);
+}
+
+TEST_F(RestClientTest, NamedWritesFindTheirRowFirst) {
+    const QString serverProfile = sim.addRow(u"/ip/hotspot/profile"_s, {{u"name"_s, u"hsprof1"_s}});
+    expectRouterError(failure(client().setHotspotProfileHtmlDirectory(u"hsprof"_s, u"tavix"_s)),
+                      u"بروفايل خادم الهوتسبوت \"hsprof\" غير موجود على الراوتر"_s, 404);
+    EXPECT_TRUE(writes(server).isEmpty());
+    await(client().setHotspotProfileHtmlDirectory(u"hsprof1"_s, u"tavix"_s));
+    EXPECT_EQ(sim.menu(u"/ip/hotspot/profile"_s).first().value(u"html-directory"_s), u"tavix"_s);
+    EXPECT_EQ(writes(server).size(), 1);
+    EXPECT_EQ(writes(server).first().path, u"/ip/hotspot/profile/"_s + serverProfile);
+
+    sim.addRow(u"/file"_s, {{u"name"_s, u"report.txt"_s}});
+    sim.addRow(u"/file"_s, {{u"name"_s, u"report.txt.old"_s}});
+    await(client().removeFile(u"report.txt"_s));
+    ASSERT_EQ(sim.menu(u"/file"_s).size(), 1);
+    EXPECT_EQ(sim.menu(u"/file"_s).first().value(u"name"_s), u"report.txt.old"_s);
+    server.clearRequests();
+    await(client().removeFile(u"report.txt"_s));
+    EXPECT_TRUE(writes(server).isEmpty());
+}
+
+TEST_F(RestClientTest, BulkUserWritesSpeakYesAndNo) {
+    const QStringList ids = seedUsers(u"u"_s, 2);
+    await(client().setHotspotUsersDisabled(ids, true));
+    EXPECT_EQ(sim.menu(userPath).at(1).value(u"disabled"_s), u"yes"_s);
+    await(client().setHotspotUsersDisabled(ids, false));
+    await(client().setHotspotUsersProfile(ids, u"week"_s));
+    await(client().resetHotspotUserCounters(ids));
+    const QList<RestRequest> sets = server.requests("POST", userPath + u"/set"_s);
+    ASSERT_EQ(sets.size(), 3);
+    const QString joined = ids.join(u',');
+    EXPECT_EQ(bodyOf(sets.at(0)), (QJsonObject{{u".id"_s, joined}, {u"disabled"_s, u"yes"_s}}));
+    EXPECT_EQ(bodyOf(sets.at(1)), (QJsonObject{{u".id"_s, joined}, {u"disabled"_s, u"no"_s}}));
+    EXPECT_EQ(bodyOf(sets.at(2)), (QJsonObject{{u".id"_s, joined}, {u"profile"_s, u"week"_s}}));
+    const QList<RestRequest> resets = server.requests("POST", userPath + u"/reset-counters"_s);
+    ASSERT_EQ(resets.size(), 1);
+    EXPECT_EQ(bodyOf(resets.first()), (QJsonObject{{u".id"_s, joined}}));
 }
 
 } // namespace

@@ -198,6 +198,9 @@ TEST_F(RestClientTest, TimeOutsOfReadsAreConnectionFailuresAndOfWritesAreNot) {
         };
         auto running = run();
         ASSERT_TRUE(tavix::test::waitUntil([&] { return server.requests().size() > before; }));
+        // The router may read the request before the client hears that it went out: let that
+        // news arrive before the clock jumps past both time-outs at once.
+        tavix::test::waitUntil([] { return false; }, 50ms);
         clock->advance(k.wait - 1ms);
         QCoreApplication::processEvents();
         EXPECT_FALSE(done);
