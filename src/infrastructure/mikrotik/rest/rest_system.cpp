@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +17,11 @@ QCoro::Task<> RouterOsRestClient::ping() {
 }
 
 QCoro::Task<RouterResource> RouterOsRestClient::getSystemResource() {
-    const RouterRow row = co_await getMap(u"/system/resource"_s);
+    const QString path = u"/system/resource"_s;
+    const RouterRow row = co_await getMap(path);
+    if (row.isEmpty()) {
+        throwUnexpected(path, QJsonObject());
+    }
     co_return RouterResource::fromRow(row);
 }
 
@@ -34,6 +39,9 @@ const QString ntpPath = u"/system/ntp/client"_s;
 
 QCoro::Task<RouterClock> RouterOsRestClient::getSystemClock() {
     const RouterRow row = co_await getMap(clockPath);
+    if (row.isEmpty()) {
+        throwUnexpected(clockPath, QJsonObject());
+    }
     RouterClock clock;
     clock.date = rowText(row, u"date"_s);
     clock.time = rowText(row, u"time"_s);

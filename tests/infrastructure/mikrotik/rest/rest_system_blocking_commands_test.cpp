@@ -170,6 +170,15 @@ TEST_F(RestSystemTest, SingletonsThatAreNoObjectAreUnexpected) {
     expectRouterError(failure(client().ensureNtp()), unexpected + u"/system/ntp/client"_s);
 }
 
+TEST_F(RestSystemTest, AnEmptyResourceOrClockIsUnexpectedToo) {
+    for (const QString &path : {u"/system/resource"_s, u"/system/clock"_s}) {
+        server.script(path, RestBehaviour::replyWith(200, "{}"));
+    }
+    const QString unexpected = u"رد غير متوقع من الراوتر لـ "_s;
+    expectRouterError(failure(client().getSystemResource()), unexpected + u"/system/resource"_s);
+    expectRouterError(failure(client().getSystemClock()), unexpected + u"/system/clock"_s);
+}
+
 // ---- blocking ----
 
 TEST_F(RestSystemTest, DevicesAreMatchedByTrimmedUpperCaseMac) {
