@@ -365,6 +365,59 @@ TEST_F(RestValidityEngineTest, AnOlderScriptIsReplacedAndKeepsItsComment) {
     EXPECT_EQ(await(client().getValidityEngineStatus()).installedVersion, ValidityEngine::version);
 }
 
+TEST_F(RestValidityEngineTest, RepairTable) {
+    struct Case {
+        const char *name;
+        QString source;
+        QString scriptPolicy;
+        QString interval;
+        ValidityEngineStatus before;
+        bool scriptPatched;
+        bool schedulerPatched;
+    };
+    const QString current = ValidityEngine::scriptSource();
+    const QList<Case> cases{
+        {"v8 without the policy right", current, u"read,write,test"_s, u"1m"_s,
+         ValidityEngineStatus{8, true, 8, false, true, true, true}, true, false},
+        {"a script without a version line", u":log info mine"_s, u"read,write,policy,test"_s, u"60s"_s,
+         ValidityEngineStatus{8, true, std::nullopt, true, true, true, true}, true, false},
+        {"a scheduler every five minutes", current, u"read,write,policy,test"_s, u"5m"_s,
+         ValidityEngineStatus{8, true, 8, true, true, true, false}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.menu(scriptPath) = {};
+        sim.menu(schedulerPath) = {};
+        const QString script = sim.addRow(scriptPath, {{u"name"_s, ValidityEngine::name},
+                                                       {u"source"_s, c.source},
+                                                       {u"policy"_s, c.scriptPolicy}});
+        const QString scheduler = sim.addRow(schedulerPath, {{u"name"_s, ValidityEngine::name},
+                                                             {u"interval"_s, c.interval},
+                                                             {u"on-event"_s, ValidityEngine::name},
+                                                             {u"policy"_s, u"read,write,policy,test"_s},
+                                                             {u"disabled"_s, u"false"_s}});
+        server.clearRequests();
+        EXPECT_EQ(await(client().getValidityEngineStatus()), c.before);
+        EXPECT_TRUE(writes(server).isEmpty()) << "reading the state writes nothing";
+        await(client().ensureValidityEngine());
+        const QList<RestRequest> w = writes(server);
+        QStringList patched;
+        for (const RestRequest &request : w) {
+            EXPECT_EQ(request.method, "PATCH");
+            patched << request.path;
+        }
+        QStringList expected;
+        if (c.scriptPatched) {
+            expected << scriptPath + u'/' + script;
+        }
+        if (c.schedulerPatched) {
+            expected << schedulerPath + u'/' + scheduler;
+        }
+        EXPECT_EQ(patched, expected);
+        EXPECT_TRUE(await(client().getValidityEngineStatus()).ready());
+    }
+}
+
 TEST_F(RestValidityEngineTest, RefusalsBecomeAdviceWhileConnectionFailuresKeepTheirKind) {
     server.script(scriptPath, RestBehaviour::replyWith(403, routerError(403, u"Forbidden"_s)).forMethod("PUT"));
     const std::exception_ptr refused = failure(client().ensureValidityEngine());
