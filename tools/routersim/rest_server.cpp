@@ -260,65 +260,13 @@ private:
     bool m_busy = false;
 };
 
-// The www-ssl service: every accepted socket is secured with the router's certificate.
-class RestServer::TlsServer : public QTcpServer {
-public:
-    TlsServer(RestServer &server, QSslCertificate certificate, QSslKey key)
-        : m_server(server)
-        , m_certificate(std::move(certificate))
-        , m_key(std::move(key)) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            socket->deleteLater();
-            return;
-        }
-        socket->setLocalCertificate(m_certificate);
-        socket->setPrivateKey(m_key);
-        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.accept(socket);
-        socket->startServerEncryption();
-    }
-
-private:
-    RestServer &m_server;
-    QSslCertificate m_certificate;
-    QSslKey m_key;
-};
-
 RestServer::RestServer(RouterSim &sim, QObject *parent)
     : QObject(parent)
-    , m_sim(sim) {}
+    , m_sim(sim)
+    , m_service([this](QTcpSocket *socket) { new Connection(*this, socket); }) {}
 
 RestServer::~RestServer() {
-    dropAll();
-    m_tls.reset();
-    m_plain.reset();
-}
-
-bool RestServer::listen(quint16 port) {
-    m_plain = std::make_unique<QTcpServer>();
-    connect(m_plain.get(), &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_plain->nextPendingConnection()) {
-            accept(socket);
-        }
-    });
-    return m_plain->listen(QHostAddress::LocalHost, port);
-}
-
-bool RestServer::listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port) {
-    m_tls = std::make_unique<TlsServer>(*this, certificate, key);
-    return m_tls->listen(QHostAddress::LocalHost, port);
-}
-
-quint16 RestServer::port() const {
-    return m_plain ? m_plain->serverPort() : 0;
-}
-
-quint16 RestServer::tlsPort() const {
-    return m_tls ? m_tls->serverPort() : 0;
+    m_service.close();
 }
 
 void RestServer::script(const QString &path, RestBehaviour behaviour) {
@@ -345,19 +293,6 @@ QList<RestRequest> RestServer::requests(const QByteArray &method, const QString 
     return out;
 }
 
-void RestServer::dropAll() {
-    for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
-        if (socket) {
-            socket->abort();
-        }
-    }
-}
-
-void RestServer::accept(QTcpSocket *socket) {
-    ++m_connections;
-    m_sockets << socket;
-    new Connection(*this, socket);
-}
 
 RestServer::Reply RestServer::serve(const RestRequest &request) {
     if (request.rawPath != u"/rest"_s && !request.rawPath.startsWith(u"/rest/"_s)) {

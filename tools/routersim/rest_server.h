@@ -8,6 +8,7 @@
 // RouterOS does: {"error": 400, "message": "Bad Request", "detail": "..."}. Paths outside /rest
 // get the hotspot's HTML page with 404. Tests can script canned replies, stalls and redirects.
 
+#include "loopback_service.h"
 #include "router_sim.h"
 
 #include <QByteArray>
@@ -72,10 +73,12 @@ public:
     explicit RestServer(RouterSim &sim, QObject *parent = nullptr);
     ~RestServer() override;
 
-    bool listen(quint16 port = 0);
-    bool listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
-    quint16 port() const;
-    quint16 tlsPort() const;
+    bool listen(quint16 port = 0) { return m_service.listen(port); }
+    bool listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0) {
+        return m_service.listenTls(certificate, key, port);
+    }
+    quint16 port() const { return m_service.port(); }
+    quint16 tlsPort() const { return m_service.tlsPort(); }
 
     // Requests whose path after "/rest" (without the query) equals `path`, or every request for
     // "*", get this behaviour. The first rule that matches applies.
@@ -85,21 +88,19 @@ public:
     const QList<RestRequest> &requests() const { return m_requests; }
     QList<RestRequest> requests(const QByteArray &method, const QString &path) const;
     void clearRequests() { m_requests.clear(); }
-    int connectionCount() const { return m_connections; }
+    int connectionCount() const { return m_service.connectionCount(); }
     int inFlight() const { return m_inFlight; }
     int maxInFlight() const { return m_maxInFlight; }
     // Closes every open connection at once.
-    void dropAll();
+    void dropAll() { m_service.dropAll(); }
 
 Q_SIGNALS:
     void requestReceived(const tavix::routersim::RestRequest &request);
 
 private:
     class Connection;
-    class TlsServer;
     friend class Connection;
 
-    void accept(QTcpSocket *socket);
     RestBehaviour *ruleFor(const RestRequest &request);
     // The status, content type and body of a request served from the menus.
     struct Reply {
@@ -110,14 +111,12 @@ private:
     Reply serve(const RestRequest &request);
 
     RouterSim &m_sim;
-    std::unique_ptr<QTcpServer> m_plain;
-    std::unique_ptr<TlsServer> m_tls;
     QList<std::pair<QString, RestBehaviour>> m_rules;
     QList<RestRequest> m_requests;
-    QList<QPointer<QTcpSocket>> m_sockets;
-    int m_connections = 0;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
+    // Last, so that it closes before the state its connections touch goes.
+    LoopbackService m_service;
 };
 
 } // namespace tavix::routersim

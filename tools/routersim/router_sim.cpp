@@ -208,36 +208,9 @@ private:
     int m_outstanding = 0; // commands of this connection not answered yet
 };
 
-// The api-ssl service: every accepted socket is secured with the router's certificate.
-class RouterSim::TlsServer : public QTcpServer {
-public:
-    TlsServer(RouterSim &sim, QSslCertificate certificate, QSslKey key)
-        : m_sim(sim)
-        , m_certificate(std::move(certificate))
-        , m_key(std::move(key)) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            socket->deleteLater();
-            return;
-        }
-        socket->setLocalCertificate(m_certificate);
-        socket->setPrivateKey(m_key);
-        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_sim.accept(socket);
-        socket->startServerEncryption();
-    }
-
-private:
-    RouterSim &m_sim;
-    QSslCertificate m_certificate;
-    QSslKey m_key;
-};
-
 RouterSim::RouterSim(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_service([this](QTcpSocket *socket) { new Session(*this, socket); }) {
     m_logins.insert(u"admin"_s, QString());
     m_menus[u"/system/identity"_s] = {{{u"name"_s, u"MikroTik"_s}}};
     m_menus[u"/system/resource"_s] = {{{u"uptime"_s, u"1d2h3m4s"_s},
@@ -266,32 +239,8 @@ RouterSim::RouterSim(QObject *parent)
 }
 
 RouterSim::~RouterSim() {
-    dropAll();
-    // The sessions go with their sockets, the servers' children, while the counters still exist.
-    m_tls.reset();
-    m_plain.reset();
-}
-
-bool RouterSim::listen(quint16 port) {
-    m_plain = std::make_unique<QTcpServer>();
-    connect(m_plain.get(), &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_plain->nextPendingConnection()) {
-            accept(socket);
-        }
-    });
-    return m_plain->listen(QHostAddress::LocalHost, port);
-}
-
-bool RouterSim::listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port) {
-    m_tls = std::make_unique<TlsServer>(*this, certificate, key);
-    return m_tls->listen(QHostAddress::LocalHost, port);
-}
-
-quint16 RouterSim::port() const {
-    return m_plain ? m_plain->serverPort() : 0;
-}
-quint16 RouterSim::tlsPort() const {
-    return m_tls ? m_tls->serverPort() : 0;
+    // The sessions go with their sockets while the counters still exist.
+    m_service.close();
 }
 
 void RouterSim::setLogin(const QString &user, const QString &password) {
@@ -427,26 +376,6 @@ void RouterSim::releaseHeld() {
     }
 }
 
-int RouterSim::openConnections() const {
-    return static_cast<int>(
-        std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const QPointer<QTcpSocket> &s) {
-            return s && s->state() == QAbstractSocket::ConnectedState;
-        }));
-}
-
-void RouterSim::dropAll() {
-    for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
-        if (socket) {
-            socket->abort();
-        }
-    }
-}
-
-void RouterSim::accept(QTcpSocket *socket) {
-    ++m_connections;
-    m_sockets << socket;
-    new Session(*this, socket);
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 // queries with ? words, .proplist), keeps its menus in memory, and can be told to delay, drop,
 // trap or stall a command. It is a peer for tests only and never part of the application.
 
+#include "loopback_service.h"
 #include "infrastructure/mikrotik/router_values.h"
 
 #include <QHash>
@@ -72,10 +73,12 @@ public:
     ~RouterSim() override;
 
     // Listens on 127.0.0.1 (port 0: any free port). Returns false when the port is taken.
-    bool listen(quint16 port = 0);
-    bool listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
-    quint16 port() const;
-    quint16 tlsPort() const;
+    bool listen(quint16 port = 0) { return m_service.listen(port); }
+    bool listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0) {
+        return m_service.listenTls(certificate, key, port);
+    }
+    quint16 port() const { return m_service.port(); }
+    quint16 tlsPort() const { return m_service.tlsPort(); }
 
     // Router users that may log in over the API.
     void setLogin(const QString &user, const QString &password);
@@ -113,10 +116,10 @@ public:
     void releaseHeld();
     // Forgets the received sentences (a long-running router would keep them all).
     void clearReceived();
-    int connectionCount() const { return m_connections; }
-    int openConnections() const;
+    int connectionCount() const { return m_service.connectionCount(); }
+    int openConnections() const { return m_service.openConnections(); }
     // Closes every open connection at once.
-    void dropAll();
+    void dropAll() { m_service.dropAll(); }
 
     // Runs one command on the router's menus as a logged-in API connection would, without the
     // scripted behaviours; the answer's sentences (!re rows, then !done or !trap). The REST side
@@ -133,10 +136,8 @@ Q_SIGNALS:
 
 private:
     class Session;
-    class TlsServer;
     friend class Session;
 
-    void accept(QTcpSocket *socket);
     // The menus and commands of the system, network and firewall operations (router_sim_commands.cpp).
     void installSystemMenus();
     // The words of the answer to one command; each inner list is one sentence.
@@ -149,8 +150,6 @@ private:
               int count);
     void releaseOldest();
 
-    std::unique_ptr<QTcpServer> m_plain;
-    std::unique_ptr<TlsServer> m_tls;
     QHash<QString, QString> m_logins;
     bool m_legacyLogin = false;
     QMap<QString, QList<TextRow>> m_menus;
@@ -171,8 +170,8 @@ private:
         std::optional<QString> tag;
     };
     QList<Held> m_held;
-    QList<QPointer<QTcpSocket>> m_sockets;
-    int m_connections = 0;
+    // Last, so that it closes before the state its sessions touch goes.
+    LoopbackService m_service;
 };
 
 // Whether a row matches RouterOS API query words ("?name=value", "?name", "?-name", "?<a=1",
