@@ -46,6 +46,16 @@ bool isLockRefusal(const std::exception_ptr &error) {
     }
 }
 
+// A router call that failed: an emergency-lock refusal goes on as it is, any other failure as
+// `lead`, the router's own words in brackets, then `tail`.
+[[noreturn]] void throwRouterFailure(const std::exception_ptr &failure, const QString &lead, const QString &tail) {
+    if (isLockRefusal(failure)) {
+        std::rethrow_exception(failure);
+    }
+    throw MikroTikException(lead + u" ("_s + mikrotik::routerErrorText(failure) + u") — "_s + tail, std::nullopt,
+                            mikrotik::errorText(failure));
+}
+
 template <typename T> QList<QList<T>> chunksOf(const QList<T> &items, int size) {
     QList<QList<T>> out;
     for (qsizetype i = 0; i < items.size(); i += size) {
@@ -139,13 +149,8 @@ QCoro::Task<> BatchEngine::ensureEngine() {
         failure = std::current_exception();
     }
     if (failure) {
-        if (isLockRefusal(failure)) {
-            std::rethrow_exception(failure);
-        }
-        throw MikroTikException(u"تعذّر التحقق من محرك الصلاحية المتواصلة بعد تثبيته ("_s +
-                                    mikrotik::routerErrorText(failure) +
-                                    u") — لم تُرفع الكروت حتى لا تُنشأ كروت لا تنتهي. أعد المحاولة أو ثبّته من الإعدادات ← سكربتات الراوتر"_s,
-                                std::nullopt, mikrotik::errorText(failure));
+        throwRouterFailure(failure, u"تعذّر التحقق من محرك الصلاحية المتواصلة بعد تثبيته"_s,
+                           u"لم تُرفع الكروت حتى لا تُنشأ كروت لا تنتهي. أعد المحاولة أو ثبّته من الإعدادات ← سكربتات الراوتر"_s);
     }
     if (!engineReady(status)) {
         throw MikroTikException(u"محرك الصلاحية المتواصلة غير جاهز على الراوتر ("_s + status.label() +
@@ -199,12 +204,8 @@ QCoro::Task<PreparedBatch> BatchEngine::prepare(BatchRequest request, Progress p
             failure = std::current_exception();
         }
         if (failure) {
-            if (isLockRefusal(failure)) {
-                std::rethrow_exception(failure);
-            }
-            throw MikroTikException(u"تعذرت قراءة أسماء المستخدمين من الراوتر ("_s + mikrotik::routerErrorText(failure) +
-                                        u") — تحقق من الاتصال، أو ولّد الدفعة بدون رفع للراوتر"_s,
-                                    std::nullopt, mikrotik::errorText(failure));
+            throwRouterFailure(failure, u"تعذرت قراءة أسماء المستخدمين من الراوتر"_s,
+                               u"تحقق من الاتصال، أو ولّد الدفعة بدون رفع للراوتر"_s);
         }
         taken.unite(onRouter);
         report(progress, 0.04, u"التأكد من أن الكروت ستُفصل في وقتها"_s);
