@@ -48,21 +48,6 @@ QStringList addCommand(const RouterHotspotUser &user) {
     return command;
 }
 
-// A copy of a router error that keeps its type.
-std::shared_ptr<const MikroTikException> keepRouterError(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PartialAddException &e) {
-        return std::make_shared<PartialAddException>(e);
-    } catch (const RouterConnectException &e) {
-        return std::make_shared<RouterConnectException>(e);
-    } catch (const MikroTikException &e) {
-        return std::make_shared<MikroTikException>(e);
-    } catch (...) {
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // The state the add workers share (on the UI thread only, so no lock).
@@ -277,7 +262,7 @@ QCoro::Task<RemoveUsersReport> RouterOsApiClient::removeHotspotUsers(QStringList
         }
         report.failed << chunk;
         if (!report.firstError) {
-            report.firstError = keepRouterError(failure);
+            report.firstError = copyRouterError(failure);
         }
     }
     co_return report;
