@@ -19,10 +19,6 @@ QString engineOnEvent() {
     return u"/system script run "_s + ValidityEngine::name;
 }
 
-bool unknownParameter(const MikroTikException &e) {
-    return e.details().value_or(QString()).toLower().contains(u"unknown parameter"_s);
-}
-
 QList<RouterSchedulerInfo> schedulersOf(const QList<TextRow> &rows) {
     QList<RouterSchedulerInfo> out;
     out.reserve(rows.size());
@@ -253,21 +249,8 @@ QCoro::Task<> RouterOsApiClient::saveSystemBackup(QString name, QString password
         co_await run(command);
         co_return;
     }
-    bool retry = false;
-    try {
-        QStringList unencrypted = command;
-        unencrypted << u"=dont-encrypt=yes"_s;
-        co_await run(unencrypted);
-    } catch (const MikroTikException &e) {
-        // Versions that do not know the parameter save unencrypted without it.
-        if (!unknownParameter(e)) {
-            throw;
-        }
-        retry = true;
-    }
-    if (retry) {
-        co_await run(command);
-    }
+    // Versions that do not know the parameter save unencrypted without it.
+    co_await runWithOptional(command, u"=dont-encrypt=yes"_s);
 }
 
 QCoro::Task<QList<RouterLogEntry>> RouterOsApiClient::getLogs(QStringList keywords, int limit) {

@@ -320,17 +320,22 @@ QCoro::Task<> RouterOsApiClient::bulk(QString verb, QStringList ids, QStringList
 QCoro::Task<ApiResponse> RouterOsApiClient::addWithComment(QString path, QStringList words, QString comment) {
     QStringList command{path + u"/add"_s};
     command << words;
+    // Some menus take no comment.
+    ApiResponse response = co_await runWithOptional(command, u"=comment="_s + comment);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> RouterOsApiClient::runWithOptional(QStringList command, QString optionalWord) {
     try {
-        QStringList withComment = command;
-        withComment << u"=comment="_s + comment;
-        ApiResponse response = co_await run(withComment);
+        QStringList withWord = command;
+        withWord << optionalWord;
+        ApiResponse response = co_await run(withWord);
         co_return response;
     } catch (const MikroTikException &e) {
         if (!e.details().value_or(QString()).toLower().contains(u"unknown parameter"_s)) {
             throw;
         }
     }
-    // The router does not take comments on this menu.
     ApiResponse response = co_await run(command);
     co_return response;
 }

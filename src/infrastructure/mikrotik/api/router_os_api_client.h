@@ -98,6 +98,9 @@ public:
     // path + "/add" with the words and the comment; again without the comment when the router
     // does not know that parameter.
     QCoro::Task<ApiResponse> addWithComment(QString path, QStringList words, QString comment);
+    // The command with `optionalWord` added; again without it when the router does not know that
+    // parameter.
+    QCoro::Task<ApiResponse> runWithOptional(QStringList command, QString optionalWord);
 
     // "?name=a", "?name=b", ..., then "?#|" once less than there are names.
     static QStringList orQuery(const QStringList &names);
