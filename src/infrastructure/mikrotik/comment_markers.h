@@ -23,6 +23,21 @@ struct ValidityMarkers {
                                std::optional<qint64> expiresAtEpoch = std::nullopt);
 };
 
+// The comments that mark the application's own blocking rows on the router; every other row is
+// left alone.
+struct RuleMarkers {
+    static inline const QString macBlock = QStringLiteral("ZRQ:mac-block");
+    static inline const QString siteBlockPrefix = QStringLiteral("ZRQ:site-block:");
+    static inline const QString internetCut = QStringLiteral("ZRQ:internet-cut");
+    static inline const QString ttl = QStringLiteral("ZRQ:anti-tethering-ttl");
+
+    // The comment of a device block: the marker, then the operator's note (trimmed) when there is one.
+    static QString macBlockComment(const QString &note) {
+        const QString trimmed = note.trimmed();
+        return trimmed.isEmpty() ? macBlock : macBlock + u' ' + trimmed;
+    }
+};
+
 // The conventions of VuvaZuv cards: the comment's first word is the validity in minutes; the
 // e-mail is the fixed marker address until the first login, then a first-login stamp
 // "mmm-d-yyyy----hh-mm-ss---<user>---<minutes>@<marker domain>".

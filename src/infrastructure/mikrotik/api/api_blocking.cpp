@@ -3,6 +3,7 @@
 // their fixed comments and leaves every other row alone.
 
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
+#include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/site_domains.h"
 
 #include <QSet>
@@ -18,11 +19,6 @@ const QString bindingPath = u"/ip/hotspot/ip-binding"_s;
 const QString dnsStaticPath = u"/ip/dns/static"_s;
 const QString filterPath = u"/ip/firewall/filter"_s;
 const QString manglePath = u"/ip/firewall/mangle"_s;
-
-const QString macBlockComment = u"ZRQ:mac-block"_s;
-const QString siteBlockPrefix = u"ZRQ:site-block:"_s;
-const QString internetCutComment = u"ZRQ:internet-cut"_s;
-const QString ttlComment = u"ZRQ:anti-tethering-ttl"_s;
 
 constexpr int idsPerRemoval = 50;
 
@@ -74,7 +70,7 @@ QCoro::Task<QList<TextRow>> RouterOsApiClient::ownSiteBlocks() {
     const QList<TextRow> rows = co_await print(dnsStaticPath, u".id,comment,regexp,name"_s);
     QList<TextRow> own;
     for (const TextRow &row : rows) {
-        if (row.value(u"comment"_s).startsWith(siteBlockPrefix)) {
+        if (row.value(u"comment"_s).startsWith(RuleMarkers::siteBlockPrefix)) {
             own << row;
         }
     }
@@ -98,9 +94,8 @@ QCoro::Task<> RouterOsApiClient::blockDevice(QString macAddress, QString comment
     if (!existing.isEmpty()) {
         co_return;
     }
-    const QString note = comment.trimmed();
     const QStringList command{bindingPath + u"/add"_s, u"=mac-address="_s + mac, u"=type=blocked"_s,
-                              u"=comment="_s + macBlockComment + (note.isEmpty() ? QString() : u' ' + note)};
+                              u"=comment="_s + RuleMarkers::macBlockComment(comment)};
     co_await run(command);
 }
 
@@ -126,7 +121,7 @@ QCoro::Task<QList<BlockedDevice>> RouterOsApiClient::listBlockedDevices() {
 
 QCoro::Task<> RouterOsApiClient::blockSite(QString site) {
     const QString domain = normalizeDomain(site);
-    const QString comment = siteBlockPrefix + domain;
+    const QString comment = RuleMarkers::siteBlockPrefix + domain;
     const QList<TextRow> blocks = co_await ownSiteBlocks();
     if (std::any_of(blocks.cbegin(), blocks.cend(),
                     [&](const TextRow &row) { return row.value(u"comment"_s) == comment; })) {
@@ -138,7 +133,7 @@ QCoro::Task<> RouterOsApiClient::blockSite(QString site) {
 }
 
 QCoro::Task<> RouterOsApiClient::unblockSite(QString site) {
-    const QString comment = siteBlockPrefix + normalizeDomain(site);
+    const QString comment = RuleMarkers::siteBlockPrefix + normalizeDomain(site);
     const QList<TextRow> blocks = co_await ownSiteBlocks();
     for (const TextRow &row : blocks) {
         if (row.value(u"comment"_s) == comment) {
@@ -151,7 +146,8 @@ QCoro::Task<QStringList> RouterOsApiClient::listBlockedSites() {
     const QList<TextRow> blocks = co_await ownSiteBlocks();
     QStringList domains;
     for (const TextRow &row : blocks) {
-        if (const QString domain = row.value(u"comment"_s).mid(siteBlockPrefix.size()); !domain.isEmpty()) {
+        if (const QString domain = row.value(u"comment"_s).mid(RuleMarkers::siteBlockPrefix.size());
+            !domain.isEmpty()) {
             domains << domain;
         }
     }
@@ -161,12 +157,12 @@ QCoro::Task<QStringList> RouterOsApiClient::listBlockedSites() {
 }
 
 QCoro::Task<bool> RouterOsApiClient::internetBlocked() {
-    const QList<TextRow> rules = co_await ownRows(filterPath, u".id,comment,disabled"_s, internetCutComment);
+    const QList<TextRow> rules = co_await ownRows(filterPath, u".id,comment,disabled"_s, RuleMarkers::internetCut);
     co_return std::any_of(rules.cbegin(), rules.cend(), enabled);
 }
 
 QCoro::Task<> RouterOsApiClient::setInternetBlocked(bool blocked) {
-    const QList<TextRow> rules = co_await ownRows(filterPath, u".id,comment,disabled"_s, internetCutComment);
+    const QList<TextRow> rules = co_await ownRows(filterPath, u".id,comment,disabled"_s, RuleMarkers::internetCut);
     if (!blocked) {
         for (const TextRow &rule : rules) {
             co_await run(removeCommand(filterPath, rule.value(u".id"_s)));
@@ -185,7 +181,7 @@ QCoro::Task<> RouterOsApiClient::setInternetBlocked(bool blocked) {
     // The drop rule goes before every existing rule, so nothing ahead of it lets traffic through.
     const QList<TextRow> all = co_await print(filterPath, u".id"_s);
     QStringList command{filterPath + u"/add"_s, u"=chain=forward"_s, u"=action=drop"_s,
-                        u"=comment="_s + internetCutComment};
+                        u"=comment="_s + RuleMarkers::internetCut};
     if (!all.isEmpty() && !all.first().value(u".id"_s).isEmpty()) {
         command << u"=place-before="_s + all.first().value(u".id"_s);
     }
@@ -194,13 +190,13 @@ QCoro::Task<> RouterOsApiClient::setInternetBlocked(bool blocked) {
 
 QCoro::Task<TtlRuleStatus> RouterOsApiClient::getTtlRuleStatus() {
     const QList<TextRow> rules =
-        co_await ownRows(manglePath, u".id,comment,disabled,out-interface"_s, ttlComment);
+        co_await ownRows(manglePath, u".id,comment,disabled,out-interface"_s, RuleMarkers::ttl);
     co_return ttlStatusOf(rules);
 }
 
 QCoro::Task<TtlRuleStatus> RouterOsApiClient::setTtlRule(bool on) {
     const QList<TextRow> rules =
-        co_await ownRows(manglePath, u".id,comment,disabled,out-interface"_s, ttlComment);
+        co_await ownRows(manglePath, u".id,comment,disabled,out-interface"_s, RuleMarkers::ttl);
     QList<TextRow> kept;
     for (const TextRow &rule : rules) {
         if (rule.value(u"out-interface"_s).isEmpty()) {
@@ -231,10 +227,10 @@ QCoro::Task<TtlRuleStatus> RouterOsApiClient::setTtlRule(bool on) {
             if (covered.contains(iface)) {
                 continue;
             }
-            const QStringList command{manglePath + u"/add"_s,         u"=chain=postrouting"_s,
-                                      u"=action=change-ttl"_s,        u"=new-ttl=set:1"_s,
-                                      u"=out-interface="_s + iface,   u"=passthrough=no"_s,
-                                      u"=comment="_s + ttlComment};
+            const QStringList command{manglePath + u"/add"_s,           u"=chain=postrouting"_s,
+                                      u"=action=change-ttl"_s,          u"=new-ttl=set:1"_s,
+                                      u"=out-interface="_s + iface,     u"=passthrough=no"_s,
+                                      u"=comment="_s + RuleMarkers::ttl};
             co_await run(command);
         }
     }

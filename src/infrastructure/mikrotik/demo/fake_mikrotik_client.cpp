@@ -1,6 +1,7 @@
 #include "infrastructure/mikrotik/demo/fake_mikrotik_client.h"
 
 #include "infrastructure/mikrotik/client_rules.h"
+#include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/site_domains.h"
 #include "infrastructure/mikrotik/validity_engine.h"
 
@@ -795,8 +796,7 @@ QCoro::Task<> FakeMikroTikClient::blockDevice(QString macAddress, QString commen
     if (mac.isEmpty()) {
         throw MikroTikException(ClientRules::emptyMacText);
     }
-    const QString note = comment.trimmed();
-    const BlockedDevice device{mac, note.isEmpty() ? u"ZRQ:mac-block"_s : u"ZRQ:mac-block "_s + note};
+    const BlockedDevice device{mac, RuleMarkers::macBlockComment(comment)};
     State::put(m_state->blockedOrder, m_state->blocked, mac, device);
 }
 

@@ -1,7 +1,7 @@
 // Device, site and internet blocking and the anti-tethering TTL rule over REST.
 
+#include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/rest/router_os_rest_client.h"
-
 #include "infrastructure/mikrotik/site_domains.h"
 
 #include <algorithm>
@@ -16,10 +16,6 @@ const QString bindingPath = u"/ip/hotspot/ip-binding"_s;
 const QString dnsPath = u"/ip/dns/static"_s;
 const QString filterPath = u"/ip/firewall/filter"_s;
 const QString manglePath = u"/ip/firewall/mangle"_s;
-const QString macBlockComment = u"ZRQ:mac-block"_s;
-const QString siteBlockPrefix = u"ZRQ:site-block:"_s;
-const QString internetCutComment = u"ZRQ:internet-cut"_s;
-const QString ttlComment = u"ZRQ:anti-tethering-ttl"_s;
 
 bool isDisabled(const RouterRow &row) {
     return rowText(row, u"disabled"_s) == u"true"_s;
@@ -54,10 +50,9 @@ QCoro::Task<> RouterOsRestClient::blockDevice(QString macAddress, QString commen
     if (!existing.isEmpty()) {
         co_return;
     }
-    const QString note = comment.trimmed();
     const QJsonObject body{{u"mac-address"_s, mac},
                            {u"type"_s, u"blocked"_s},
-                           {u"comment"_s, note.isEmpty() ? macBlockComment : macBlockComment + u' ' + note}};
+                           {u"comment"_s, RuleMarkers::macBlockComment(comment)}};
     co_await send("PUT", bindingPath, body);
 }
 
@@ -85,7 +80,7 @@ QCoro::Task<QList<RouterRow>> RouterOsRestClient::ownSiteRows() {
     const QList<RouterRow> rows = co_await getList(dnsPath, u".proplist=.id,comment,regexp,name"_s);
     QList<RouterRow> own;
     for (const RouterRow &row : rows) {
-        if (rowText(row, u"comment"_s).startsWith(siteBlockPrefix)) {
+        if (rowText(row, u"comment"_s).startsWith(RuleMarkers::siteBlockPrefix)) {
             own << row;
         }
     }
@@ -94,7 +89,7 @@ QCoro::Task<QList<RouterRow>> RouterOsRestClient::ownSiteRows() {
 
 QCoro::Task<> RouterOsRestClient::blockSite(QString site) {
     const QString domain = normalizeDomain(site);
-    const QString comment = siteBlockPrefix + domain;
+    const QString comment = RuleMarkers::siteBlockPrefix + domain;
     const QList<RouterRow> own = co_await ownSiteRows();
     if (!withComment(own, comment).isEmpty()) {
         co_return;
@@ -104,7 +99,7 @@ QCoro::Task<> RouterOsRestClient::blockSite(QString site) {
 }
 
 QCoro::Task<> RouterOsRestClient::unblockSite(QString site) {
-    const QString comment = siteBlockPrefix + normalizeDomain(site);
+    const QString comment = RuleMarkers::siteBlockPrefix + normalizeDomain(site);
     const QList<RouterRow> own = co_await ownSiteRows();
     for (const RouterRow &row : withComment(own, comment)) {
         co_await send("DELETE", dnsPath + u'/' + pathValue(rowText(row, u".id"_s)));
@@ -115,7 +110,7 @@ QCoro::Task<QStringList> RouterOsRestClient::listBlockedSites() {
     const QList<RouterRow> own = co_await ownSiteRows();
     QStringList sites;
     for (const RouterRow &row : own) {
-        const QString domain = rowText(row, u"comment"_s).mid(siteBlockPrefix.size());
+        const QString domain = rowText(row, u"comment"_s).mid(RuleMarkers::siteBlockPrefix.size());
         if (!domain.isEmpty() && !sites.contains(domain)) {
             sites << domain;
         }
@@ -126,7 +121,7 @@ QCoro::Task<QStringList> RouterOsRestClient::listBlockedSites() {
 
 QCoro::Task<QList<RouterRow>> RouterOsRestClient::ownCutRules() {
     const QList<RouterRow> rows = co_await getList(filterPath, u".proplist=.id,comment,disabled"_s, true);
-    co_return withComment(rows, internetCutComment);
+    co_return withComment(rows, RuleMarkers::internetCut);
 }
 
 QCoro::Task<bool> RouterOsRestClient::internetBlocked() {
@@ -154,7 +149,7 @@ QCoro::Task<> RouterOsRestClient::setInternetBlocked(bool blocked) {
     }
     const QList<RouterRow> all = co_await getList(filterPath, u".proplist=.id"_s, true);
     const QString first = all.isEmpty() ? QString() : rowText(all.first(), u".id"_s);
-    QJsonObject body{{u"chain"_s, u"forward"_s}, {u"action"_s, u"drop"_s}, {u"comment"_s, internetCutComment}};
+    QJsonObject body{{u"chain"_s, u"forward"_s}, {u"action"_s, u"drop"_s}, {u"comment"_s, RuleMarkers::internetCut}};
     if (!first.isEmpty()) {
         body.insert(u"place-before"_s, first);
     }
@@ -164,7 +159,7 @@ QCoro::Task<> RouterOsRestClient::setInternetBlocked(bool blocked) {
 QCoro::Task<QList<RouterRow>> RouterOsRestClient::ownTtlRules() {
     const QList<RouterRow> rows =
         co_await getList(manglePath, u".proplist=.id,comment,disabled,out-interface,action,chain"_s, true);
-    co_return withComment(rows, ttlComment);
+    co_return withComment(rows, RuleMarkers::ttl);
 }
 
 QCoro::Task<QStringList> RouterOsRestClient::hotspotInterfaces() {
@@ -236,7 +231,7 @@ QCoro::Task<TtlRuleStatus> RouterOsRestClient::setTtlRule(bool enabled) {
             }
             const QJsonObject body{{u"chain"_s, u"postrouting"_s},  {u"action"_s, u"change-ttl"_s},
                                    {u"new-ttl"_s, u"set:1"_s},      {u"out-interface"_s, interface},
-                                   {u"passthrough"_s, u"no"_s},     {u"comment"_s, ttlComment}};
+                                   {u"passthrough"_s, u"no"_s},     {u"comment"_s, RuleMarkers::ttl}};
             co_await send("PUT", manglePath, body);
         }
     }
