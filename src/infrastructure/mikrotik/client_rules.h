@@ -36,6 +36,8 @@ struct ClientRules {
     static QString commandPath(const QString &path);
     // The MAC trimmed and upper-cased; throws when it is empty.
     static QString blockedMac(const QString &macAddress);
+    // The public NTP servers ensureNtp writes into a router.
+    static inline const QStringList ntpServers{QStringLiteral("time.google.com"), QStringLiteral("pool.ntp.org")};
     // What ensureNtp reports after turning NTP on with these servers.
     static QString ntpEnabledReport(const QStringList &servers);
 };

@@ -35,11 +35,6 @@ QCoro::Task<> expectGoingAway(QCoro::Task<ApiResponse> command) {
 
 } // namespace
 
-const QStringList &RouterOsApiClient::ntpServers() {
-    static const QStringList servers{u"time.google.com"_s, u"pool.ntp.org"_s};
-    return servers;
-}
-
 bool RouterOsApiClient::isReadCommand(const QString &path) {
     static const QSet<QString> reads{u"print"_s, u"get"_s, u"getall"_s, u"export"_s, u"monitor"_s};
     return reads.contains(path.section(u'/', -1));
@@ -92,7 +87,7 @@ QCoro::Task<QString> RouterOsApiClient::ensureNtp() {
     if (!ntp.isEmpty() && RouterValues::toBool(ntp.first().value(u"enabled"_s))) {
         co_return QString();
     }
-    const QString servers = ntpServers().join(u',');
+    const QString servers = ClientRules::ntpServers.join(u',');
     bool byDnsNames = false;
     try {
         const QStringList command{ntpPath + u"/set"_s, u"=enabled=yes"_s, u"=servers="_s + servers};
@@ -107,7 +102,7 @@ QCoro::Task<QString> RouterOsApiClient::ensureNtp() {
         const QStringList command{ntpPath + u"/set"_s, u"=enabled=yes"_s, u"=server-dns-names="_s + servers};
         co_await run(command);
     }
-    co_return ClientRules::ntpEnabledReport(ntpServers());
+    co_return ClientRules::ntpEnabledReport(ClientRules::ntpServers);
 }
 
 QCoro::Task<> RouterOsApiClient::correctRouterDate() {

@@ -111,8 +111,6 @@ public:
     // Whether a typed command only reads (its verb is print, get, getall, export or monitor), so
     // that sending it once more after a lost connection changes nothing on the router.
     static bool isReadCommand(const QString &path);
-    // The NTP servers ensureNtp writes.
-    static const QStringList &ntpServers();
     // A password for the remote-access user: 10 characters from the secure random generator,
     // drawn from letters and digits that cannot be mistaken for each other.
     static QString remoteAccessPassword();

@@ -100,7 +100,7 @@ QCoro::Task<QString> RouterOsRestClient::ensureNtp() {
     if (RouterValues::toBool(ntp.value(u"enabled"_s))) {
         co_return QString();
     }
-    const QString servers = ntpServers.join(u',');
+    const QString servers = ClientRules::ntpServers.join(u',');
     bool done = false;
     try {
         const QJsonObject body{{u"enabled"_s, u"true"_s}, {u"servers"_s, servers}};
@@ -113,7 +113,7 @@ QCoro::Task<QString> RouterOsRestClient::ensureNtp() {
         const QJsonObject body{{u"enabled"_s, u"true"_s}, {u"server-dns-names"_s, servers}};
         co_await send("POST", ntpPath + u"/set"_s, body);
     }
-    co_return ClientRules::ntpEnabledReport(ntpServers);
+    co_return ClientRules::ntpEnabledReport(ClientRules::ntpServers);
 }
 
 } // namespace tavix::mikrotik::rest

@@ -62,8 +62,6 @@ public:
     static constexpr std::chrono::milliseconds requestTimeout{20'000};
     static constexpr std::chrono::milliseconds heavyTimeout{45'000};
     static constexpr int bulkChunk = 100;
-    // The NTP servers ensureNtp writes into the router.
-    static inline const QStringList ntpServers{QStringLiteral("time.google.com"), QStringLiteral("pool.ntp.org")};
     static inline const QString badPathText = QStringLiteral("مسار الأمر غير صالح");
 
     explicit RouterOsRestClient(RouterOsRestConfig config);

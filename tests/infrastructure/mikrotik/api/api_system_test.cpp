@@ -62,10 +62,10 @@ TEST_F(ApiSystemTest, NtpAlreadyOnSendsOnlyTheTimeZoneCommand) {
 TEST_F(ApiSystemTest, NtpFallsBackToServerDnsNames) {
     sim.script(ntpSet, Behaviour::trapWith(u"unknown parameter servers"_s).once());
     const QString report = await(client().ensureNtp());
-    EXPECT_EQ(report, ClientRules::ntpEnabledReport(RouterOsApiClient::ntpServers()));
+    EXPECT_EQ(report, ClientRules::ntpEnabledReport(ClientRules::ntpServers));
     const QList<QStringList> sets = sent(ntpSet);
     ASSERT_EQ(sets.size(), 2);
-    const QString servers = RouterOsApiClient::ntpServers().join(u',');
+    const QString servers = ClientRules::ntpServers.join(u',');
     EXPECT_EQ(sets.at(0), (QStringList{ntpSet, u"=enabled=yes"_s, u"=servers="_s + servers}));
     EXPECT_EQ(sets.at(1), (QStringList{ntpSet, u"=enabled=yes"_s, u"=server-dns-names="_s + servers}));
     EXPECT_EQ(sim.menu(u"/system/ntp/client"_s).first().value(u"enabled"_s), u"yes"_s);

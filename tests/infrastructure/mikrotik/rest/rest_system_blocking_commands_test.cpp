@@ -62,7 +62,7 @@ TEST_F(RestSystemTest, ARouterStuckIn1970GetsTheComputersTimeAndNtp) {
     routerClock().insert(u"date"_s, u"jan/01/1970"_s);
     routerClock().insert(u"time"_s, u"00:03:10"_s);
 
-    EXPECT_EQ(await(client().ensureNtp()), ClientRules::ntpEnabledReport(RouterOsRestClient::ntpServers));
+    EXPECT_EQ(await(client().ensureNtp()), ClientRules::ntpEnabledReport(ClientRules::ntpServers));
 
     EXPECT_EQ(routerClock().value(u"date"_s), u"2024-03-05"_s);
     EXPECT_EQ(routerClock().value(u"time"_s), u"07:08:09"_s);
@@ -80,7 +80,7 @@ TEST_F(RestSystemTest, RefusedWritesFallBackToTheOtherForms) {
     server.script(u"/system/clock/set"_s, RestBehaviour::replyWith(400, refusal(u"unknown parameter"_s)).limit(2));
     server.script(u"/system/ntp/client/set"_s, RestBehaviour::replyWith(400, refusal(u"unknown parameter servers"_s)).once());
 
-    EXPECT_EQ(await(client().ensureNtp()), ClientRules::ntpEnabledReport(RouterOsRestClient::ntpServers));
+    EXPECT_EQ(await(client().ensureNtp()), ClientRules::ntpEnabledReport(ClientRules::ntpServers));
 
     EXPECT_EQ(routerClock().value(u"date"_s), u"mar/05/2024"_s);
     EXPECT_EQ(routerClock().value(u"time"_s), u"07:08:09"_s);
