@@ -28,6 +28,19 @@ public:
         bool isAnonymous() const override { return anonymous; }
         std::optional<QString> currentEmail() const override { return email; }
         std::optional<QString> currentDisplayName() const override { return displayName; }
+        std::shared_ptr<void> listenAuthState(AuthStateListener) override { return {}; }
+        bool needsRecentLogin() const override { return false; }
+        QString providerId() const override { return anonymous ? QStringLiteral("anonymous") : QString(); }
+        QCoro::Task<QString> signIn(QString, QString) override { co_return QString(); }
+        QCoro::Task<QString> registerUser(QString, QString, QString) override { co_return QString(); }
+        QCoro::Task<QString> signInAnonymously() override { co_return QString(); }
+        QCoro::Task<> sendPasswordReset(QString) override { co_return; }
+        QCoro::Task<> linkWithEmail(QString, QString, QString) override { co_return; }
+        QCoro::Task<> createPassword(QString, QString) override { co_return; }
+        QCoro::Task<> sendEmailVerification() override { co_return; }
+        QCoro::Task<bool> reloadAndCheckVerified() override { co_return false; }
+        QCoro::Task<bool> reauthenticate(std::optional<QString>) override { co_return true; }
+        QCoro::Task<> deleteCurrentUser() override { co_return; }
         QCoro::Task<> signOut() override {
             ++owner->signOuts;
             owner->signOut();

@@ -37,8 +37,8 @@ inline const state::StateProvider<ProfileStream> myProfileStreamProvider{
 // The profile alone; absent while signed out, while it loads, when it failed or when the profile
 // document does not exist.
 std::optional<AccountProfile> buildMyProfile(state::Ref &ref);
-inline const state::StateProvider<std::optional<AccountProfile>> myProfileProvider{QStringLiteral("myProfile"),
-                                                                                   buildMyProfile};
+inline const state::StateProvider<std::optional<AccountProfile>> myProfileProvider{
+    QStringLiteral("myProfile"), buildMyProfile};
 
 // Whether the signed-in account is a guest: only when its profile is present and marked so.
 bool buildIsGuest(state::Ref &ref);
@@ -79,15 +79,40 @@ inline const state::StateProvider<UidStream> authUidProvider{
 inline const state::StateProvider<bool> accountDeletionInProgressProvider{
     QStringLiteral("accountDeletionInProgress"), [](state::Ref &) { return false; }};
 
-// The authentication service, as far as the gates ask it about the signed-in user.
+// The authentication service: who is signed in, how, and every sign-in operation. Reads are
+// synchronous and read the current user each time; the rest wait for the service. Failures of
+// the service come as AccountException with the service's code kept.
 class AuthService {
 public:
     virtual ~AuthService() = default;
+
+    // The signed-in user id, none while signed out; `listener` is called at once with the
+    // current state and then once per change of the signed-in user, until the returned handle
+    // is released.
+    using AuthStateListener = std::function<void(std::optional<QString> uid)>;
+    virtual std::shared_ptr<void> listenAuthState(AuthStateListener listener) = 0;
+
     virtual bool needsEmailVerification() const = 0;
     virtual bool needsPasswordSetup() const = 0;
+    virtual bool needsRecentLogin() const = 0;
     virtual bool isAnonymous() const = 0;
+    // "password", "google.com", "facebook.com", "anonymous" for a guest, empty when signed out.
+    virtual QString providerId() const = 0;
     virtual std::optional<QString> currentEmail() const = 0;
     virtual std::optional<QString> currentDisplayName() const = 0;
+
+    // Each answers the signed-in user id.
+    virtual QCoro::Task<QString> signIn(QString email, QString password) = 0;
+    virtual QCoro::Task<QString> registerUser(QString email, QString password, QString displayName) = 0;
+    virtual QCoro::Task<QString> signInAnonymously() = 0;
+
+    virtual QCoro::Task<> sendPasswordReset(QString email) = 0;
+    virtual QCoro::Task<> linkWithEmail(QString email, QString password, QString displayName) = 0;
+    virtual QCoro::Task<> createPassword(QString password, QString email) = 0;
+    virtual QCoro::Task<> sendEmailVerification() = 0;
+    virtual QCoro::Task<bool> reloadAndCheckVerified() = 0;
+    virtual QCoro::Task<bool> reauthenticate(std::optional<QString> password) = 0;
+    virtual QCoro::Task<> deleteCurrentUser() = 0;
     // Signs out of the social sign-in sessions (their errors ignored), then of the service.
     virtual QCoro::Task<> signOut() = 0;
 };
