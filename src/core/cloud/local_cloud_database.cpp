@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tavix::cloud {
