@@ -8,6 +8,7 @@
 #include "core/security/emergency_lock_controller.h"
 #include "core/state/view_container.h"
 #include "core/utils/platform_plugins.h"
+#include "features/showcase/showcase_providers.h"
 
 #include <QQuickView>
 
@@ -25,6 +26,8 @@ Application::Application(host::HostContext context, QObject *parent)
     // Platform services reach the application only through the host's registry.
     m_container->overrideWithValue(pluginRegistryProvider,
                                    static_cast<const host::PluginRegistry *>(m_context.plugins));
+    // A guest's card store answers from the demonstration data while the vault is empty.
+    showcase::installShowcase(*m_container);
     security::EmergencyLockController::setContainer(m_container.get());
     state::setViewContainer(m_container.get());
 }
