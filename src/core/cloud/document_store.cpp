@@ -89,16 +89,6 @@ DocumentWrite DocumentWrite::update(QString path, DocumentFields fields) {
 }
 
 namespace {
-void setAt(DocumentFields &fields, const FieldPath &path, qsizetype level, const DocumentValue &value) {
-    if (level + 1 == path.size()) {
-        fields.insert(path[level], value);
-        return;
-    }
-    DocumentFields inner = fields.value(path[level]).map();
-    setAt(inner, path, level + 1, value);
-    fields.insert(path[level], DocumentValue(std::move(inner)));
-}
-
 void collectLeaves(const DocumentFields &fields, const FieldPath &prefix, QList<FieldPath> &out) {
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         FieldPath path = prefix;
@@ -118,7 +108,7 @@ DocumentWrite DocumentWrite::update(QString path, QList<std::pair<FieldPath, Doc
     QList<FieldPath> mask;
     for (const auto &[field, value] : fields) {
         if (!field.isEmpty()) {
-            setAt(write.fields, field, 0, value);
+            setField(write.fields, field, value);
             mask.append(field);
         }
     }

@@ -23,7 +23,6 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -62,8 +61,8 @@ struct FieldFilter {
 // equal are ordered by their path, in the direction of the last order. `startAfter` continues
 // after a document of the previous page: it must carry the fields the query orders by.
 struct DocumentQuery {
-    QString parent;       // the document whose collections are read; empty for the root
-    QString collectionId; // the collection's own id ("messages")
+    QString parent;              // the document whose collections are read; empty for the root
+    QString collectionId;        // the collection's own id ("messages")
     bool allDescendants = false; // every collection named collectionId at any depth below parent
     QList<FieldFilter> filters;
     QList<QueryOrder> orderBy;

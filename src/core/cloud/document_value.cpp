@@ -1,7 +1,6 @@
 #include "core/cloud/document_value.h"
 
 #include <QTimeZone>
-
 #include <cmath>
 #include <limits>
 
@@ -357,6 +356,52 @@ const DocumentValue *findField(const DocumentFields &fields, const FieldPath &pa
         level = &it.value().map();
     }
     return nullptr;
+}
+
+namespace {
+
+void setAt(DocumentFields &fields, const FieldPath &path, qsizetype level, DocumentValue value) {
+    if (level + 1 == path.size()) {
+        fields.insert(path[level], std::move(value));
+        return;
+    }
+    DocumentFields inner = fields.value(path[level]).map();
+    setAt(inner, path, level + 1, std::move(value));
+    fields.insert(path[level], DocumentValue(std::move(inner)));
+}
+
+bool removeAt(DocumentFields &fields, const FieldPath &path, qsizetype level) {
+    const auto it = fields.find(path[level]);
+    if (it == fields.end()) {
+        return false;
+    }
+    if (level + 1 == path.size()) {
+        fields.erase(it);
+        return true;
+    }
+    if (!it.value().isMap()) {
+        return false;
+    }
+    DocumentFields inner = it.value().map();
+    if (!removeAt(inner, path, level + 1)) {
+        return false;
+    }
+    it.value() = DocumentValue(std::move(inner));
+    return true;
+}
+
+} // namespace
+
+void setField(DocumentFields &fields, const FieldPath &path, DocumentValue value) {
+    if (!path.isEmpty()) {
+        setAt(fields, path, 0, std::move(value));
+    }
+}
+
+void removeField(DocumentFields &fields, const FieldPath &path) {
+    if (!path.isEmpty()) {
+        removeAt(fields, path, 0);
+    }
 }
 
 } // namespace tavix::cloud

@@ -15,7 +15,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -59,7 +58,19 @@ class DocumentValue {
 public:
     // In the store's order of types: values of an earlier type sort before every value of a
     // later one; integers and doubles sort together as numbers.
-    enum class Type { Null, Boolean, Integer, Double, Timestamp, String, Bytes, Reference, GeoPoint, Array, Map };
+    enum class Type {
+        Null,
+        Boolean,
+        Integer,
+        Double,
+        Timestamp,
+        String,
+        Bytes,
+        Reference,
+        GeoPoint,
+        Array,
+        Map
+    };
 
     DocumentValue() = default; // null
     DocumentValue(std::nullptr_t) {}
@@ -142,5 +153,9 @@ const DocumentValue *findField(const DocumentFields &fields, const FieldPath &pa
 inline bool hasField(const DocumentFields &fields, const FieldPath &path) {
     return findField(fields, path) != nullptr;
 }
+// Sets the value at `path`, making the maps on the way (a level that holds no map becomes one).
+void setField(DocumentFields &fields, const FieldPath &path, DocumentValue value);
+// Removes the value at `path`; nothing when it is not there.
+void removeField(DocumentFields &fields, const FieldPath &path);
 
 } // namespace tavix::cloud

@@ -1,8 +1,7 @@
 #include "core/cloud/document_store.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace tavix::cloud;
@@ -57,7 +56,8 @@ TEST(DocumentValue, ExactEqualityKeepsIntegersAndDoublesApart) {
 }
 
 TEST(DocumentWrite, MergeMasksLeavesAndUpdateNamesTopLevelFields) {
-    const DocumentFields fields{{u"a"_s, DocumentFields{{u"b"_s, 1}, {u"c"_s, DocumentFields{}}}}, {u"d"_s, 2}};
+    const DocumentFields fields{{u"a"_s, DocumentFields{{u"b"_s, 1}, {u"c"_s, DocumentFields{}}}},
+                                {u"d"_s, 2}};
     const DocumentWrite merge = DocumentWrite::merge(u"x/y"_s, fields);
     ASSERT_TRUE(merge.mask);
     EXPECT_EQ(*merge.mask, (QList<FieldPath>{{u"a"_s, u"b"_s}, {u"a"_s, u"c"_s}, {u"d"_s}}));
