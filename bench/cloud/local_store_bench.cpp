@@ -1,0 +1,112 @@
+// The embedded document store under the account lists' load: 10,000 user profiles, read whole
+// in document id order (the full user list, polled every 20 s) and the newest 30 by creation
+// time (the recent users), and one page of 300 message writes committed as one batch.
+//
+//   build-release/bench-bin/bench_cloud
+
+#include "core/cloud/sqlite_document_store.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace tavix;
+using namespace tavix::cloud;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int userCount = 10'000;
+
+DocumentFields profile(int i) {
+    return {{u"email"_s, u"user%1@example.com"_s.arg(i)},
+            {u"displayName"_s, u"مستخدم %1"_s.arg(i)},
+            {u"role"_s, u"operator"_s},
+            {u"disabled"_s, false},
+            {u"guest"_s, i % 7 == 0},
+            {u"createdAt"_s,
+             QDateTime::fromSecsSinceEpoch(1'700'000'000 + i * 37).toUTC().toString(Qt::ISODateWithMs)},
+            {u"lastSeenAt"_s, nullptr},
+            {u"appBuild"_s, 41},
+            {u"routerBoard"_s, u"hAP ac2"_s},
+            {u"sessionDevice"_s, u"device-%1"_s.arg(i % 13)}};
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<db::Database> database;
+    std::shared_ptr<SqliteDocumentStore> store;
+
+    Fixture() {
+        database = test::waitFor(db::Database::open(dir.filePath(u"cloud-local.db"_s)));
+        store = std::make_shared<SqliteDocumentStore>(database);
+        QList<DocumentWrite> page;
+        for (int i = 0; i < userCount; ++i) {
+            page.append(DocumentWrite::replace(u"users/u%1"_s.arg(i, 5, 10, QLatin1Char('0')), profile(i)));
+            if (page.size() == 300 || i + 1 == userCount) {
+                test::waitFor(store->commit(std::move(page)), std::chrono::minutes(2));
+                page.clear();
+            }
+        }
+    }
+};
+
+Fixture &fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_AllUsersById(benchmark::State &state) {
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        auto docs =
+            test::waitFor(f.store->query(DocumentQuery::collection(u"users"_s).orderById().limitTo(10'000)),
+                          std::chrono::minutes(1));
+        benchmark::DoNotOptimize(docs);
+    }
+}
+BENCHMARK(BM_AllUsersById)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RecentUsers(benchmark::State &state) {
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        auto docs = test::waitFor(
+            f.store->query(
+                DocumentQuery::collection(u"users"_s).orderByField({u"createdAt"_s}, true).limitTo(30)),
+            std::chrono::minutes(1));
+        benchmark::DoNotOptimize(docs);
+    }
+}
+BENCHMARK(BM_RecentUsers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BroadcastPage(benchmark::State &state) {
+    Fixture &f = fixture();
+    const DocumentFields message{{u"title"_s, u"رسالة من الإدارة"_s},
+                                 {u"body"_s, u"نص الرسالة"_s},
+                                 {u"at"_s, u"2024-05-01T10:00:00.000Z"_s},
+                                 {u"read"_s, false},
+                                 {u"broadcast"_s, true}};
+    for (auto _ : state) {
+        QList<DocumentWrite> writes;
+        for (int i = 0; i < 300; ++i) {
+            writes.append(DocumentWrite::replace(
+                u"users/u%1/messages/%2"_s.arg(i, 5, 10, QLatin1Char('0')).arg(newDocumentId()), message));
+        }
+        test::waitFor(f.store->commit(std::move(writes)), std::chrono::minutes(1));
+    }
+}
+BENCHMARK(BM_BroadcastPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
