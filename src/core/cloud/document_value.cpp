@@ -187,7 +187,7 @@ int compareNumbers(const DocumentValue &a, const DocumentValue &b) {
 }
 
 // UTF-16 text in code point order: surrogates (above U+FFFF) sort after U+E000..U+FFFF.
-int compareText(const QString &a, const QString &b) {
+int compareText(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t x = a[i].unicode();
@@ -268,15 +268,30 @@ bool DocumentValue::operator==(const DocumentValue &other) const {
 }
 
 int compareDocumentPaths(const QString &a, const QString &b) {
-    const QStringList x = a.split(QLatin1Char('/'));
-    const QStringList y = b.split(QLatin1Char('/'));
-    const qsizetype n = std::min(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (const int c = compareText(x[i], y[i])) {
+    // Segment by segment without splitting: "/" must not take part in comparing the segments.
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        const bool aDone = i > a.size();
+        const bool bDone = j > b.size();
+        if (aDone || bDone) {
+            return order(!aDone, !bDone);
+        }
+        qsizetype endA = a.indexOf(QLatin1Char('/'), i);
+        qsizetype endB = b.indexOf(QLatin1Char('/'), j);
+        if (endA < 0) {
+            endA = a.size();
+        }
+        if (endB < 0) {
+            endB = b.size();
+        }
+        if (const int c =
+                compareText(QStringView(a).sliced(i, endA - i), QStringView(b).sliced(j, endB - j))) {
             return c;
         }
+        i = endA + 1;
+        j = endB + 1;
     }
-    return order(x.size(), y.size());
 }
 
 int compareDocumentValues(const DocumentValue &a, const DocumentValue &b) {
