@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <charconv>
+#include <numeric>
+#include <vector>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -87,9 +90,13 @@ PdfBuildContext makeBuildContext(const PdfAssets &assets) {
     return context;
 }
 
-QByteArray buildPdfDocument(const PdfDocumentSpec &spec, const PdfAssets &assets, const PdfProgress &progress) {
+namespace {
+
+// Writes the pages of `pageIndices` in that order into one PDF file. `afterPage` is called with
+// the count of pages written so far, `beforeClosing` once before the file is finished.
+QByteArray writePdf(const PdfDocumentSpec &spec, const PdfAssets &assets, const std::vector<int> &pageIndices,
+                    const std::function<void(int written)> &afterPage, const std::function<void()> &beforeClosing) {
     const PdfBuildContext context = makeBuildContext(assets);
-    const int n = spec.pageCount();
     const QSizeF format = spec.pageFormat();
     const QMarginsF margin = spec.pageMargin();
     const QSizeF content(format.width() - margin.left() - margin.right(),
@@ -116,30 +123,60 @@ QByteArray buildPdfDocument(const PdfDocumentSpec &spec, const PdfAssets &assets
     }
     painter.setLayoutDirection(Qt::RightToLeft);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < pageIndices.size(); ++i) {
         if (i > 0) {
             writer.newPage();
         }
-        const BlockPtr page = spec.buildPage(context, i);
+        const BlockPtr page = spec.buildPage(context, pageIndices[i]);
         if (page) {
             page->layout(content);
             paintAt(painter, *page, QPointF(margin.left(), margin.top() + flip));
         }
-        if (progress && (i % 4 == 0 || i == n - 1)) {
-            progress(double(i + 1) / (n + 1), u"بناء الصفحة %1 من %2"_s.arg(i + 1).arg(n));
+        if (afterPage) {
+            afterPage(int(i + 1));
         }
     }
-    if (progress) {
-        progress(double(n) / (n + 1), u"ضغط الملف"_s);
+    if (beforeClosing) {
+        beforeClosing();
     }
     painter.end();
     buffer.close();
     QByteArray pdf = buffer.data();
     writeExactPageBoxes(pdf, written, format);
+    return pdf;
+}
+
+} // namespace
+
+QByteArray buildPdfDocument(const PdfDocumentSpec &spec, const PdfAssets &assets, const PdfProgress &progress) {
+    const int n = spec.pageCount();
+    std::vector<int> pages(std::size_t(std::max(n, 0)));
+    std::iota(pages.begin(), pages.end(), 0);
+    const auto afterPage = [&](int built) {
+        const int i = built - 1;
+        if (progress && (i % 4 == 0 || i == n - 1)) {
+            progress(double(i + 1) / (n + 1), u"بناء الصفحة %1 من %2"_s.arg(i + 1).arg(n));
+        }
+    };
+    const auto beforeClosing = [&] {
+        if (progress) {
+            progress(double(n) / (n + 1), u"ضغط الملف"_s);
+        }
+    };
+    QByteArray pdf = writePdf(spec, assets, pages, afterPage, beforeClosing);
     if (progress) {
         progress(1.0, u"اكتمل"_s);
     }
     return pdf;
+}
+
+QByteArray buildPdfPart(const PdfDocumentSpec &spec, const PdfAssets &assets, int firstPage, int pageStep,
+                        const std::function<void(int built)> &pageBuilt) {
+    std::vector<int> pages;
+    for (int i = firstPage; i < spec.pageCount(); i += pageStep) {
+        pages.push_back(i);
+    }
+    return writePdf(spec, assets, pages, pageBuilt, {});
 }
 
 } // namespace tavix::pdf

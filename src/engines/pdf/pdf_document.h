@@ -79,4 +79,10 @@ using PdfProgress = std::function<void(double fraction, const QString &text)>;
 // the first page, every fourth page and the last, then while compressing and when done.
 QByteArray buildPdfDocument(const PdfDocumentSpec &spec, const PdfAssets &assets, const PdfProgress &progress);
 
+// Builds one part of a document that several workers share: the pages firstPage,
+// firstPage + pageStep, ... in that order, as a PDF file of their own. `pageBuilt` is called with
+// the count of the part's pages built so far after each page.
+QByteArray buildPdfPart(const PdfDocumentSpec &spec, const PdfAssets &assets, int firstPage, int pageStep,
+                        const std::function<void(int built)> &pageBuilt);
+
 } // namespace tavix::pdf

@@ -39,20 +39,28 @@ public:
     explicit PdfWorkerStartException(const QString &reason);
 };
 
-// Renders documents to PDF bytes, each in a worker process of its own: the worker gets the
-// document and its assets on its standard input, answers with progress and then the bytes or a
-// failure, and is ended as soon as it has answered. Renders may run side by side.
+// Renders documents to PDF bytes in worker processes of their own: a worker gets the document
+// and its assets on its standard input, answers with progress and then the bytes or a failure,
+// and is ended as soon as it has answered. A document of several pages is shared by up to
+// `maxWorkers` workers, each building every k-th page, and their files are joined into one; the
+// progress reports and failures are those of a single worker. Renders may run side by side.
 class PdfEngine {
 public:
     // The worker program shipped in the data folder.
     static QString defaultWorkerProgram();
+    // One worker per processor core.
+    static int defaultMaxWorkers();
+    // How many workers share a document of `pages` pages: one page each at least
+    // `minPagesPerWorker` apart, never more than `maxWorkers`.
+    static int workerCount(int pages, int maxWorkers);
 
-    explicit PdfEngine(QString workerProgram = defaultWorkerProgram());
+    explicit PdfEngine(QString workerProgram = defaultWorkerProgram(), int maxWorkers = defaultMaxWorkers());
 
     struct Rendered {
         QByteArray pdf;
-        // The worker's peak resident memory.
+        // The workers' peak resident memory, added up over the workers that ran side by side.
         qint64 workerPeakMemoryKb = 0;
+        int workers = 1;
     };
 
     // Progress goes to `progress` (when given) on the caller's thread, fractions from 0 to 1
@@ -63,7 +71,13 @@ public:
                                           PdfProgress progress = {}) const;
 
 private:
+    QCoro::Task<Rendered> renderWhole(std::shared_ptr<const PdfDocumentSpec> spec, PdfAssets assets,
+                                      PdfProgress progress) const;
+    QCoro::Task<Rendered> renderShared(std::shared_ptr<const PdfDocumentSpec> spec, PdfAssets assets,
+                                       PdfProgress progress, int workers) const;
+
     QString m_workerProgram;
+    int m_maxWorkers;
 };
 
 } // namespace tavix::pdf

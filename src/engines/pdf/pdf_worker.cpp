@@ -56,21 +56,6 @@ QByteArray readStandardInput() {
     return data;
 }
 
-// The peak resident memory of this process image. (getrusage's maxrss would also count what the
-// caller held when it forked the worker.)
-qint64 peakMemoryKb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
 QString stackTrace() {
     void *frames[64];
     const int count = ::backtrace(frames, 64);
@@ -110,14 +95,25 @@ int runPdfWorker(int argc, char **argv) {
         const std::unique_ptr<PdfDocumentSpec> spec = readDocument(job.kind, in);
         Message result;
         result.type = MessageType::result;
-        result.pdf = buildPdfDocument(*spec, job.assets, [](double fraction, const QString &text) {
-            Message progress;
-            progress.type = MessageType::progress;
-            progress.fraction = fraction;
-            progress.text = text;
-            send(progress);
-        });
-        result.peakMemoryKb = peakMemoryKb();
+        if (job.isPart()) {
+            result.pdf = buildPdfPart(*spec, job.assets, job.firstPage, job.pageStep, [](int built) {
+                Message progress;
+                progress.type = MessageType::progress;
+                progress.pagesBuilt = built;
+                send(progress);
+            });
+        } else {
+            result.pdf = buildPdfDocument(*spec, job.assets, [](double fraction, const QString &text) {
+                Message progress;
+                progress.type = MessageType::progress;
+                progress.fraction = fraction;
+                progress.text = text;
+                send(progress);
+            });
+        }
+        // The peak resident memory of this process image. (getrusage's maxrss would also count
+        // what the caller held when it forked the worker.)
+        result.peakMemoryKb = protocol::peakMemoryKb(u"self"_s);
         send(result);
     } catch (...) {
         Message failure;

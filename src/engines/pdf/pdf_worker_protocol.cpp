@@ -1,6 +1,7 @@
 #include "engines/pdf/pdf_worker_protocol.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QIODevice>
 
 using namespace Qt::StringLiterals;
@@ -10,14 +11,14 @@ namespace tavix::pdf::protocol {
 namespace {
 
 constexpr quint32 kJobMagic = 0x54565850; // "TVXP"
-constexpr quint16 kJobVersion = 1;
+constexpr quint16 kJobVersion = 2;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 // No answer of a sane worker comes near this; a larger length means the stream is garbage.
 constexpr quint32 kMaxFrame = 1u << 30;
 
 } // namespace
 
-QByteArray encodeJob(const PdfDocumentSpec &spec, const PdfAssets &assets) {
+QByteArray encodeJob(const PdfDocumentSpec &spec, const PdfAssets &assets, qint32 firstPage, qint32 pageStep) {
     QByteArray document;
     {
         QDataStream out(&document, QIODevice::WriteOnly);
@@ -28,7 +29,7 @@ QByteArray encodeJob(const PdfDocumentSpec &spec, const PdfAssets &assets) {
     QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
     out << kJobMagic << kJobVersion << spec.kind() << document << assets.regularFont << assets.boldFont
-        << assets.images;
+        << assets.images << firstPage << pageStep;
     return data;
 }
 
@@ -42,8 +43,9 @@ Job decodeJob(const QByteArray &data) {
     if (magic != kJobMagic || version != kJobVersion) {
         throw AppException(u"بيانات مهمة PDF غير صالحة"_s);
     }
-    in >> job.kind >> job.document >> job.assets.regularFont >> job.assets.boldFont >> job.assets.images;
-    if (in.status() != QDataStream::Ok) {
+    in >> job.kind >> job.document >> job.assets.regularFont >> job.assets.boldFont >> job.assets.images >>
+        job.firstPage >> job.pageStep;
+    if (in.status() != QDataStream::Ok || job.firstPage < 0 || job.pageStep < 1) {
         throw AppException(u"بيانات مهمة PDF ناقصة"_s);
     }
     return job;
@@ -57,7 +59,7 @@ QByteArray encodeMessage(const Message &message) {
         out << quint8(message.type);
         switch (message.type) {
         case MessageType::progress:
-            out << message.fraction << message.text;
+            out << message.fraction << message.text << message.pagesBuilt;
             break;
         case MessageType::result:
             out << message.pdf << message.peakMemoryKb;
@@ -99,7 +101,7 @@ std::vector<Message> takeMessages(QByteArray &buffer, bool &corrupt) {
         message.type = MessageType(type);
         switch (message.type) {
         case MessageType::progress:
-            in >> message.fraction >> message.text;
+            in >> message.fraction >> message.text >> message.pagesBuilt;
             break;
         case MessageType::result:
             in >> message.pdf >> message.peakMemoryKb;
@@ -121,6 +123,19 @@ std::vector<Message> takeMessages(QByteArray &buffer, bool &corrupt) {
     }
     buffer.remove(0, at);
     return messages;
+}
+
+qint64 peakMemoryKb(const QString &pid) {
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
 }
 
 } // namespace tavix::pdf::protocol

@@ -6,11 +6,14 @@
 
 #include <QCoro/QCoroProcess>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tavix::pdf {
 
 namespace {
+
 const QString kUnexpectedExit = u"توقّف محرك PDF بشكل غير متوقع قبل إكمال المستند"_s;
 } // namespace
 
@@ -59,12 +62,14 @@ void PdfWorkerSession::readAnswers() {
         }
         switch (message.type) {
         case protocol::MessageType::progress:
-            if (m_progress) {
-                try {
+            try {
+                if (m_pageBuilt) {
+                    m_pageBuilt(message.pagesBuilt);
+                } else if (m_progress) {
                     m_progress(message.fraction, message.text);
-                } catch (...) {
-                    reportUncaughtError(std::current_exception(), u"PDF progress"_s);
                 }
+            } catch (...) {
+                reportUncaughtError(std::current_exception(), u"PDF progress"_s);
             }
             break;
         case protocol::MessageType::result:
@@ -99,7 +104,9 @@ void PdfWorkerSession::onError(QProcess::ProcessError error) {
 
 void PdfWorkerSession::succeed(QByteArray pdf, qint64 peakMemoryKb) {
     m_pdf = std::move(pdf);
-    m_peakMemoryKb = peakMemoryKb;
+    // The worker measures itself before it packs the file into its answer; read again now that it
+    // has written the answer whole, while it still waits to be ended.
+    m_peakMemoryKb = std::max(peakMemoryKb, protocol::peakMemoryKb(QString::number(m_process.processId())));
     m_done = true;
     Q_EMIT done();
 }

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 
 namespace tavix::pdf {
 
@@ -20,6 +21,10 @@ public:
     PdfWorkerSession(const QString &program, QByteArray job, PdfProgress progress);
     ~PdfWorkerSession() override;
 
+    // For a worker that builds one part of a document: called with the count of the part's pages
+    // built so far, instead of the progress callback.
+    void setPageBuilt(std::function<void(int built)> pageBuilt) { m_pageBuilt = std::move(pageBuilt); }
+
     void start();
     bool isDone() const { return m_done; }
     // Ends the worker if it still runs and waits until it is gone.
@@ -27,6 +32,7 @@ public:
 
     // After done(): the bytes, or the failure to raise.
     QByteArray pdf() const { return m_pdf; }
+    // The worker's peak resident memory, read once it had handed over the whole result.
     qint64 peakMemoryKb() const { return m_peakMemoryKb; }
     std::exception_ptr error() const { return m_error; }
 
@@ -43,6 +49,7 @@ private:
     QProcess m_process;
     QByteArray m_job;
     PdfProgress m_progress;
+    std::function<void(int)> m_pageBuilt;
     QByteArray m_buffer;
     bool m_done = false;
     QByteArray m_pdf;

@@ -1,14 +1,46 @@
 #include "engines/template/qr_code.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QRect>
 
 #include <qrencode.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tavix::templates {
+
+std::vector<QRect> moduleRects(const QrMatrix &matrix) {
+    const int n = matrix.size;
+    std::vector<QRect> rects;
+    // The rectangles still open at the row above: index into `rects` by their run's start.
+    std::vector<int> openAt(std::size_t(n), -1);
+    std::vector<int> nextOpen(std::size_t(n), -1);
+    for (int y = 0; y < n; ++y) {
+        std::fill(nextOpen.begin(), nextOpen.end(), -1);
+        for (int x = 0; x < n;) {
+            if (!matrix.at(x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < n && matrix.at(x, y)) {
+                ++x;
+            }
+            const int open = openAt[std::size_t(start)];
+            if (open >= 0 && rects[std::size_t(open)].width() == x - start) {
+                rects[std::size_t(open)].setHeight(rects[std::size_t(open)].height() + 1);
+                nextOpen[std::size_t(start)] = open;
+            } else {
+                rects.emplace_back(start, y, x - start, 1);
+                nextOpen[std::size_t(start)] = int(rects.size()) - 1;
+            }
+        }
+        std::swap(openAt, nextOpen);
+    }
+    return rects;
+}
 
 namespace {
 
@@ -22,27 +54,16 @@ public:
             return;
         }
         const qreal module = std::min(size().width(), size().height()) / n;
-        // One path of horizontal runs, filled once: no seams between neighbouring modules.
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (int y = 0; y < n; ++y) {
-            for (int x = 0; x < n;) {
-                if (!m_matrix.at(x, y)) {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (x < n && m_matrix.at(x, y)) {
-                    ++x;
-                }
-                path.addRect(QRectF(start * module, y * module, (x - start) * module, module));
-            }
-        }
+        // Drawn in module units: every rectangle has whole-number corners, so the page gets short
+        // "x y w h re" operators instead of a path of fractional points. All rectangles are filled
+        // as one path, so no seams show between neighbouring modules.
+        const std::vector<QRect> rects = moduleRects(m_matrix);
         painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.drawPath(path);
+        painter.scale(module, module);
+        painter.drawRects(rects.data(), int(rects.size()));
         painter.restore();
     }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,36 @@ QString PdfFile::qrText(int page, int dpi, QRectF area) const {
     // non-Latin text.)
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     return out.endsWith(u'\n') ? out.chopped(1) : out;
+}
+
+QStringList PdfFile::qrTexts(int page, int dpi, const std::vector<QRectF> &areas) const {
+    const QImage image = render(page, dpi);
+    const QTransform toPixels = QTransform::fromScale(dpi / 72.0, dpi / 72.0);
+    QStringList files;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const QString file = m_path + u"-p%1-area%2.png"_s.arg(page).arg(i);
+        EXPECT_TRUE(image.copy(toPixels.mapRect(areas[i]).toAlignedRect()).save(file));
+        files.append(file);
+    }
+    QProcess process;
+    process.start(u"zbarimg"_s, QStringList{u"--quiet"_s, u"--xml"_s, u"-Sdisable"_s, u"-Sqrcode.enable"_s} + files);
+    EXPECT_TRUE(process.waitForFinished(120'000));
+    // <source href='FILE'> ... <data><![CDATA[TEXT]]></data> for each code found.
+    QStringList texts(qsizetype(areas.size()));
+    const QString xml = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression source(u"<source href='([^']*)'>(.*?)</source>"_s,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression data(u"<data><!\\[CDATA\\[(.*?)\\]\\]></data>"_s,
+                                         QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = source.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype at = files.indexOf(match.captured(1));
+        const QRegularExpressionMatch code = data.match(match.captured(2));
+        if (at >= 0 && code.hasMatch()) {
+            texts[at] = code.captured(1);
+        }
+    }
+    return texts;
 }
 
 QString readableText(const QString &extracted) {

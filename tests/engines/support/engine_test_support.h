@@ -35,6 +35,10 @@ public:
     QImage render(int page, int dpi, QRectF area = QRectF()) const;
     // What zbarimg reads from the QR codes of one rendered page (meant for pages with one code).
     QString qrText(int page, int dpi, QRectF area = QRectF()) const;
+    // What zbarimg reads from the QR code in each of `areas` (points from the top left) of one
+    // page rendered once at `dpi`; an empty text for an area without a readable code. (zbar
+    // gives up on a whole page holding dozens of codes.) Meant for Latin payloads.
+    QStringList qrTexts(int page, int dpi, const std::vector<QRectF> &areas) const;
 
 private:
     QString m_path;

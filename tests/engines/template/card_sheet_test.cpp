@@ -178,6 +178,45 @@ TEST_F(CardSheetTest, TheQrCodeCarriesTheExactPayload) {
     }
 }
 
+TEST_F(CardSheetTest, SeveralWorkersGiveTheSheetOneWorkerGives) {
+    const int count = 250;
+    const CardSheetSettings settings = test::sampleSettings().copyWith({.qrCard = true, .loginGateway = u"10.5.50.1"_s});
+    auto spec = std::make_shared<CardSheetSpec>(kBatch, test::sampleCards(count), kTitle, settings);
+    const pdf::PdfEngine single(pdf::PdfEngine::defaultWorkerProgram(), 1);
+    const pdf::PdfEngine shared(pdf::PdfEngine::defaultWorkerProgram(), 3);
+    const auto one = test::waitFor(single.renderWithStats(spec, test::packagedAssets()), std::chrono::seconds(120));
+    const auto three = test::waitFor(shared.renderWithStats(spec, test::packagedAssets()), std::chrono::seconds(120));
+    ASSERT_EQ(one.workers, 1);
+    ASSERT_EQ(three.workers, 3);
+
+    const test::PdfFile a(one.pdf);
+    const test::PdfFile b(three.pdf);
+    EXPECT_EQ(b.info().section(u"Pages:"_s, 1).section(u'\n', 0, 0).trimmed(), u"3"_s);
+    EXPECT_EQ(a.info().section(u"Title:"_s, 1).section(u'\n', 0, 0), b.info().section(u"Title:"_s, 1).section(u'\n', 0, 0));
+    EXPECT_TRUE(test::childProcesses().empty());
+    QStringList expected;
+    for (int n = 1; n <= count; ++n) {
+        const templates::CardValues card = test::sampleCard(n);
+        expected.append(u"http://10.5.50.1/login?username="_s + card.value(u"username"_s) + u"&password="_s +
+                        card.value(u"password"_s));
+    }
+    const PageGeometry geometry = PageGeometry::compute(settings.layout);
+    const std::vector<layout::RectPt> &cells = geometry.cells();
+    const int perPage = int(cells.size());
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_EQ(b.text(page).toStdString(), a.text(page).toStdString()) << page;
+        std::vector<QRectF> areas;
+        for (int i = 0; i < std::min(perPage, count - (page - 1) * perPage); ++i) {
+            areas.push_back(toRect(cells[std::size_t(i)]));
+        }
+        const QStringList codes = b.qrTexts(page, 300, areas);
+        EXPECT_EQ(codes, a.qrTexts(page, 300, areas)) << page;
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(codes[i].toStdString(), expected[(page - 1) * perPage + i].toStdString()) << page << " " << i;
+        }
+    }
+}
+
 TEST_F(CardSheetTest, LandscapeSheetsWithoutPageNumbersAndUnknownTemplates) {
     const CardSheetSettings landscape = test::sampleSettings().copyWith(
         {.templateId = u"no-such-design"_s,

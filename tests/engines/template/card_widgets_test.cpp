@@ -197,6 +197,32 @@ TEST(QrCode, EncodesAtLevelMAndGivesUpOnTextsNoCodeHolds) {
     EXPECT_EQ(encodeQr(QString(3000, u'x')).size, 0);
 }
 
+TEST(QrCode, RectanglesCoverExactlyTheDarkModulesOnce) {
+    for (const QString &text : {u"http://10.5.50.1/login?username=83921073&password=k7Qm2x"_s, u"x"_s,
+                                QString(400, u'7')}) {
+        const QrMatrix matrix = encodeQr(text);
+        ASSERT_GT(matrix.size, 0);
+        std::vector<int> covered(matrix.dark.size(), 0);
+        std::size_t runs = 0;
+        for (const QRect &r : moduleRects(matrix)) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    ++covered[std::size_t(y * matrix.size + x)];
+                }
+                ++runs;
+            }
+        }
+        std::size_t rowRuns = 0;
+        for (std::size_t i = 0; i < matrix.dark.size(); ++i) {
+            EXPECT_EQ(covered[i], matrix.dark[i] ? 1 : 0) << i;
+            const bool startsRun = matrix.dark[i] && (i % std::size_t(matrix.size) == 0 || !matrix.dark[i - 1]);
+            rowRuns += startsRun ? 1 : 0;
+        }
+        // Each rectangle's rows are whole runs of their row.
+        EXPECT_EQ(runs, rowRuns);
+    }
+}
+
 TEST(TemplateRegistry, FallsBackToClassicForUnknownIds) {
     for (const QString &id : {u"classic"_s, u"unknown"_s, QString(), u"Classic"_s}) {
         EXPECT_EQ(TemplateRegistry::byId(id).id(), u"classic"_s) << id.toStdString();

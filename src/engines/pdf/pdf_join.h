@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace tavix::pdf {
+
+// Joins the parts that several workers built of one document into one PDF file. Part j holds the
+// pages j, j + k, j + 2k, ... of the document, k being the number of parts, so page i of the
+// result is page i / k of part i % k. The document's metadata (title, creator, XMP) come from
+// part 0; compressed streams are copied as they are, never compressed again. Fails with
+// AppException when a part is no readable PDF or the page counts do not add up.
+QByteArray joinInterleavedParts(const std::vector<QByteArray> &parts, int pageCount);
+
+} // namespace tavix::pdf
