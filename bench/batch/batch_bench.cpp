@@ -98,7 +98,9 @@ void BM_GenerateOffline(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GenerateOffline)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+// Real time: the engine works on a worker thread and the router's loopback peer, so the main
+// thread's CPU time would count almost nothing.
+BENCHMARK(BM_GenerateOffline)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenerateAndPush(benchmark::State &state) {
     const int count = int(state.range(0));
@@ -108,7 +110,7 @@ void BM_GenerateAndPush(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GenerateAndPush)->Arg(1'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateAndPush)->Arg(1'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 using namespace tavix;
 using namespace Qt::StringLiterals;
 
@@ -92,20 +94,25 @@ struct Vault {
     }
 };
 
+// Each iteration saves into a fresh database, so the figure does not drift with the number of
+// batches already saved.
 void BM_SaveBatchOf10000Cards(benchmark::State &state) {
-    QTemporaryDir folder;
-    auto app = test::waitFor(db::AppDatabase::openAt(folder.filePath(u"tavixdesk.db"_s)));
     ids::IdGenerator ids(AppClock::system());
-    int round = 0;
+    std::optional<QTemporaryDir> folder;
     for (auto _ : state) {
         state.PauseTiming();
+        folder.emplace();
+        auto app = test::waitFor(db::AppDatabase::openAt(folder->filePath(u"tavixdesk.db"_s)));
         std::vector<Card> codes = makeCodes(ids, batchSize);
         state.ResumeTiming();
-        test::waitFor(saveBatch(app->db(), &ids, std::move(codes), u"r1"_s, round++),
-                      std::chrono::minutes(5));
+        test::waitFor(saveBatch(app->db(), &ids, std::move(codes), u"r1"_s, 0), std::chrono::minutes(5));
+        state.PauseTiming();
+        test::waitFor(app->close());
+        app.reset();
+        folder.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * batchSize);
-    test::waitFor(app->close());
 }
 BENCHMARK(BM_SaveBatchOf10000Cards)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,17 +1,20 @@
-// Card sheets rendered by the PDF engine, worker process included: 100, 1,000 and 10,000 cards
+// Card sheets rendered by the PDF engine, worker processes included: 100, 1,000 and 10,000 cards
 // on the default A4 layout, with and without QR codes. Reports the time of a whole render and
-// the worker's peak resident memory.
+// the peak resident memory of the whole process tree: the workers' peaks (read once each had
+// written its answer) added to this process's own, which holds the parts and the joined file.
 //
 //   build-release/bench-bin/bench_pdf
 
 #include "engines/pdf/data_directory.h"
 #include "engines/pdf/pdf_engine.h"
 #include "engines/pdf/pdf_fonts.h"
+#include "engines/pdf/pdf_worker_protocol.h"
 #include "engines/template/card_sheet_document.h"
 #include "engines/template/card_sheet_fixture.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +23,15 @@ using namespace tavix;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Sets this process's peak resident memory back to what it holds now, so each benchmark reads
+// its own peak.
+void resetPeakMemory() {
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
 
 void BM_CardSheet(benchmark::State &state) {
     const int count = int(state.range(0));
@@ -32,6 +44,8 @@ void BM_CardSheet(benchmark::State &state) {
     qint64 peakKb = 0;
     qint64 bytes = 0;
     int pages = 0;
+    int workers = 0;
+    resetPeakMemory();
     for (auto _ : state) {
         auto spec = std::make_shared<templates::CardSheetSpec>(u"B20250301-001"_s, test::sampleCards(count),
                                                                u"شبكة النور B20250301-001"_s, settings);
@@ -41,13 +55,18 @@ void BM_CardSheet(benchmark::State &state) {
                 test::waitFor(engine.renderWithStats(spec, assets), std::chrono::minutes(10));
             peakKb = std::max(peakKb, rendered.workerPeakMemoryKb);
             bytes = rendered.pdf.size();
+            workers = rendered.workers;
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             break;
         }
     }
+    const qint64 callerKb = pdf::protocol::peakMemoryKb(u"self"_s);
     state.counters["pages"] = pages;
-    state.counters["worker_peak_MiB"] = double(peakKb) / 1024;
+    state.counters["workers"] = workers;
+    state.counters["workers_peak_MiB"] = double(peakKb) / 1024;
+    state.counters["caller_peak_MiB"] = double(callerKb) / 1024;
+    state.counters["tree_peak_MiB"] = double(peakKb + callerKb) / 1024;
     state.counters["pdf_MiB"] = double(bytes) / (1024 * 1024);
 }
 
