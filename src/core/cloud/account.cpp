@@ -26,24 +26,6 @@ bool blockGuest(state::ProviderContainer &container) {
     return true;
 }
 
-QString friendlyError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AccountException &e) {
-        return e.message();
-    } catch (const TimeoutError &) {
-        return u"انتهت مهلة الاتصال — تحقق من الإنترنت ثم أعد المحاولة"_s;
-    } catch (const NetworkError &) {
-        return u"لا يوجد اتصال بالإنترنت"_s;
-    } catch (...) {
-    }
-    const QString text = describeException(error);
-    if (text.contains(u"network"_s) || text.contains(u"Network"_s)) {
-        return u"لا يوجد اتصال بالإنترنت"_s;
-    }
-    return u"حدث خطأ غير متوقع: "_s + text;
-}
-
 namespace {
 
 const QString unavailableText = u"خدمة الحسابات غير متاحة في هذه النسخة"_s;

@@ -5,6 +5,7 @@
 // error text, and the prompt that offers a guest to create an account.
 
 #include "core/cloud/app_config.h"
+#include "core/cloud/cloud_errors.h"
 #include "core/state/provider_container.h"
 #include "core/utils/app_exception.h"
 
@@ -63,9 +64,6 @@ public:
 private:
     QString m_code;
 };
-
-// One Arabic text for any failure of the account or network layer; never fails.
-QString friendlyError(std::exception_ptr error);
 
 // ---- what the root gates read of the account layer ------------------------------------------
 
