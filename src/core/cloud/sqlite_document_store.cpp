@@ -67,18 +67,29 @@ bool matches(const DocumentSnapshot &doc, const DocumentQuery &query) {
     return true;
 }
 
-int compareByOrders(const DocumentSnapshot &a, const DocumentSnapshot &b, const QList<QueryOrder> &orders) {
+// A document with the values it is ordered by, looked up once before sorting.
+struct Ranked {
+    DocumentSnapshot doc;
+    QList<DocumentValue> keys; // one per order; the path stands for the document id
+};
+
+Ranked rank(DocumentSnapshot doc, const QList<QueryOrder> &orders) {
+    Ranked ranked{std::move(doc), {}};
+    ranked.keys.reserve(orders.size());
     for (const QueryOrder &order : orders) {
-        int c = 0;
-        if (order.field == documentIdField) {
-            c = compareDocumentPaths(a.path, b.path);
-        } else {
-            const DocumentValue *x = findField(a.fields, order.field);
-            const DocumentValue *y = findField(b.fields, order.field);
-            c = compareDocumentValues(x ? *x : DocumentValue(), y ? *y : DocumentValue());
-        }
+        const DocumentValue *value =
+            order.field == documentIdField ? nullptr : findField(ranked.doc.fields, order.field);
+        ranked.keys.append(value ? *value : DocumentValue());
+    }
+    return ranked;
+}
+
+int compareRanked(const Ranked &a, const Ranked &b, const QList<QueryOrder> &orders) {
+    for (qsizetype k = 0; k < orders.size(); ++k) {
+        const int c = orders[k].field == documentIdField ? compareDocumentPaths(a.doc.path, b.doc.path)
+                                                         : compareDocumentValues(a.keys[k], b.keys[k]);
         if (c != 0) {
-            return order.descending ? -c : c;
+            return orders[k].descending ? -c : c;
         }
     }
     return 0;
@@ -86,31 +97,38 @@ int compareByOrders(const DocumentSnapshot &a, const DocumentSnapshot &b, const 
 
 QList<DocumentSnapshot> evaluate(const DocumentCodec &codec, const db::Rows &rows,
                                  const DocumentQuery &query) {
-    QList<DocumentSnapshot> docs;
-    for (const db::Row &row : rows) {
-        DocumentSnapshot doc{row.text(u"path"), true, decodeStored(codec, row.text(u"fields"))};
-        if (matches(doc, query)) {
-            docs.append(std::move(doc));
-        }
-    }
     const QList<QueryOrder> orders = effectiveOrders(query);
-    std::sort(docs.begin(), docs.end(), [&orders](const DocumentSnapshot &a, const DocumentSnapshot &b) {
-        return compareByOrders(a, b, orders) < 0;
-    });
+    std::optional<Ranked> cursor;
     if (query.startAfter) {
         for (const QueryOrder &order : orders) {
             if (order.field != documentIdField && !hasField(query.startAfter->fields, order.field)) {
                 throw invalidStoreRequest(u"المستند الذي تبدأ بعده الصفحة يخلو من حقل الترتيب"_s);
             }
         }
-        const DocumentSnapshot &cursor = *query.startAfter;
-        const auto first = std::find_if(docs.begin(), docs.end(), [&](const DocumentSnapshot &doc) {
-            return compareByOrders(doc, cursor, orders) > 0;
-        });
-        docs.erase(docs.begin(), first);
+        cursor = rank(*query.startAfter, orders);
     }
-    if (query.limit && docs.size() > *query.limit) {
-        docs.resize(std::max(0, *query.limit));
+    std::vector<Ranked> ranked;
+    ranked.reserve(rows.size());
+    for (const db::Row &row : rows) {
+        DocumentSnapshot doc{row.text(u"path"), true, decodeStored(codec, row.text(u"fields"))};
+        if (!matches(doc, query)) {
+            continue;
+        }
+        Ranked entry = rank(std::move(doc), orders);
+        if (!cursor || compareRanked(entry, *cursor, orders) > 0) {
+            ranked.push_back(std::move(entry));
+        }
+    }
+    const auto before = [&orders](const Ranked &a, const Ranked &b) {
+        return compareRanked(a, b, orders) < 0;
+    };
+    const std::size_t count =
+        query.limit ? std::min(ranked.size(), std::size_t(std::max(0, *query.limit))) : ranked.size();
+    std::partial_sort(ranked.begin(), ranked.begin() + qsizetype(count), ranked.end(), before);
+    QList<DocumentSnapshot> docs;
+    docs.reserve(qsizetype(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        docs.append(std::move(ranked[i].doc));
     }
     return docs;
 }
