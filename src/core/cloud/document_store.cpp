@@ -1,6 +1,7 @@
 #include "core/cloud/document_store.h"
 
 #include "core/cloud/account.h"
+#include "core/cloud/cloud_errors.h"
 
 #include <QRandomGenerator>
 
@@ -190,29 +191,11 @@ QString parentDocumentOf(const QString &documentPath) {
 
 // ---- errors ----------------------------------------------------------------------------------
 
-namespace {
-QString textOfCode(const QString &code) {
-    static const QHash<QString, QString> texts{
-        {u"permission-denied"_s,
-         u"رُفضت العملية من الخادم. إن تكرر ذلك تأكد أن تاريخ ووقت الهاتف مضبوطان تلقائياً، ثم أعد المحاولة"_s},
-        {u"unavailable"_s, u"الخادم غير متاح مؤقتاً أو لا يوجد اتصال — أعد المحاولة بعد قليل"_s},
-        {u"aborted"_s, u"تعارضت العملية مع تحديث آخر — أعد المحاولة"_s},
-        {u"deadline-exceeded"_s, u"انتهت مهلة الاتصال بالخادم — أعد المحاولة"_s},
-        {u"not-found"_s, u"العنصر غير موجود"_s},
-        {u"already-exists"_s, u"العنصر موجود مسبقاً"_s},
-        {u"resource-exhausted"_s, u"تم تجاوز حد الاستخدام مؤقتاً — أعد المحاولة لاحقاً"_s},
-        {u"failed-precondition"_s,
-         u"العملية تحتاج إعداداً إضافياً في الخادم (فهرس Firestore مثلاً) — راجع الإدارة"_s},
-        {u"cancelled"_s, u"أُلغيت العملية"_s},
-        {u"unauthenticated"_s, u"سجّل الدخول أولاً"_s},
-        {u"invalid-argument"_s, u"طلب غير صالح إلى خادم البيانات"_s},
-    };
-    return texts.value(code, u"تعذر إتمام العملية مع خادم البيانات"_s);
-}
-} // namespace
-
 AccountException storeError(const QString &code, const QString &statusName) {
-    QString text = textOfCode(code);
+    // The store's codes are worded as every cloud service failure is; a failure the store could
+    // not name is no sign-in problem, which is how that wording reads an unknown one.
+    QString text = code == u"unknown"_s ? u"تعذر إتمام العملية مع خادم البيانات"_s
+                                        : friendlyError(std::make_exception_ptr(CloudServiceException(code)));
     if (!statusName.isEmpty()) {
         text += u" ("_s + statusName + u')';
     }

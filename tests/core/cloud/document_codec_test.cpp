@@ -273,4 +273,6 @@ TEST(DocumentCodec, ErrorBodies) {
     const AccountException error = storeError(u"permission-denied"_s, u"PERMISSION_DENIED"_s);
     EXPECT_EQ(error.code(), u"permission-denied"_s);
     EXPECT_TRUE(error.message().contains(u"(PERMISSION_DENIED)"_s)) << error.message().toStdString();
+    // Worded as every cloud service failure with that code.
+    EXPECT_TRUE(error.message().startsWith(u"رُفضت العملية من الخادم"_s)) << error.message().toStdString();
 }
