@@ -23,6 +23,8 @@ packages=(
   # RouterOS API cross-checks: a published client library, the MNDP dissector and iproute2 for
   # network namespaces of the discovery tests.
   python3-librouteros tshark iproute2
+  # Sealed router logins: an independent AES-GCM implementation for the cross-checks.
+  python3-cryptography
 )
 
 missing=()
