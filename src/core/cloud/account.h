@@ -4,6 +4,7 @@
 // user's profile as far as the guest rule reads it, the account failure type, the general
 // error text, and the prompt that offers a guest to create an account.
 
+#include "core/cloud/account_profile.h"
 #include "core/cloud/app_config.h"
 #include "core/cloud/cloud_errors.h"
 #include "core/state/provider_container.h"
@@ -18,15 +19,6 @@
 #include <optional>
 
 namespace tavix::cloud {
-
-enum class UserRole { admin, moderator, agent, operator_ };
-
-// The fields of the cloud profile that the core reads.
-struct AccountProfile {
-    bool disabled = false;
-    bool guest = false;
-    UserRole role = UserRole::operator_;
-};
 
 // The signed-in user's cloud profile as its stream stands: loading, failed, or a value that is
 // absent when signed out or when the profile document does not exist. The account layer sets

@@ -15,6 +15,7 @@
 // data equal those delivered before the error, so a listener never stays on an error while
 // reads succeed.
 
+#include "core/cloud/document_store.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/tasks.h"
 
@@ -194,9 +195,58 @@ private:
     std::shared_ptr<AppClock> m_clock;
 };
 
+// Canonical signatures of read results: the exists flag and every field with its type (an
+// integer 1 and a double 1.0 differ), maps by key; a query's documents in result order.
+QString documentSignature(const DocumentSnapshot &snapshot);
+QString querySignature(const QList<DocumentSnapshot> &documents);
+
+namespace detail {
+template <typename T>
+QCoro::Task<LiveRead<T>> readDocument(std::shared_ptr<DocumentStore> store, QString path,
+                                      std::function<T(const DocumentSnapshot &)> map) {
+    auto reading = store->get(path);
+    DocumentSnapshot snapshot = co_await std::move(reading);
+    QString signature = documentSignature(snapshot);
+    co_return LiveRead<T>{std::move(signature), [snapshot = std::move(snapshot), map] { return map(snapshot); }};
+}
+
+template <typename T>
+QCoro::Task<LiveRead<T>> readQuery(std::shared_ptr<DocumentStore> store, DocumentQuery query,
+                                   std::function<T(const QList<DocumentSnapshot> &)> map) {
+    auto reading = store->query(std::move(query));
+    QList<DocumentSnapshot> documents = co_await std::move(reading);
+    QString signature = querySignature(documents);
+    co_return LiveRead<T>{std::move(signature), [documents = std::move(documents), map] { return map(documents); }};
+}
+} // namespace detail
+
 class LiveData {
 public:
     static constexpr std::chrono::milliseconds defaultInterval = 20s;
+
+    // Polls one document; a missing one is a valid read (the mapping decides what it means).
+    template <typename T>
+    static LiveStream<T> doc(std::shared_ptr<DocumentStore> store, QString path,
+                             std::function<T(const DocumentSnapshot &)> map, std::chrono::milliseconds every,
+                             std::shared_ptr<AppClock> clock) {
+        return LiveStream<T>(
+            [store = std::move(store), path = std::move(path), map = std::move(map)] {
+                return detail::readDocument<T>(store, path, map);
+            },
+            every, std::move(clock));
+    }
+
+    // Polls a query: all matching documents, with its order and limit.
+    template <typename T>
+    static LiveStream<T> query(std::shared_ptr<DocumentStore> store, DocumentQuery query,
+                               std::function<T(const QList<DocumentSnapshot> &)> map, std::shared_ptr<AppClock> clock,
+                               std::chrono::milliseconds every = defaultInterval) {
+        return LiveStream<T>(
+            [store = std::move(store), query = std::move(query), map = std::move(map)] {
+                return detail::readQuery<T>(store, query, map);
+            },
+            every, std::move(clock));
+    }
 
     // Every stream listened to at this moment reads again at once.
     static void refreshNow() { LiveRefresh::instance().fire(); }

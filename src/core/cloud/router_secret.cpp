@@ -1,5 +1,6 @@
 #include "core/cloud/router_secret.h"
 
+#include "core/cloud/field_readers.h"
 #include "core/utils/app_exception.h"
 
 #include <QCryptographicHash>
@@ -92,6 +93,32 @@ QString RouterSecret::open(const QString &uid, const QString &sealed) {
         throw FormatError(damagedText);
     }
     return password;
+}
+
+DocumentFields RouterSecret::toMap(const QString &uid, const QDateTime &now) const {
+    return {{u"name"_s, name},
+            {u"host"_s, host},
+            {u"username"_s, username},
+            {u"enc"_s, seal(uid, password)},
+            {u"identity"_s, identity},
+            {u"savedAt"_s, cloudTimeText(savedAt.value_or(now))}};
+}
+
+RouterSecret RouterSecret::fromMap(const QString &id, const QString &uid, const DocumentFields &map) {
+    RouterSecret secret;
+    secret.id = id;
+    secret.name = fieldString(fieldOf(map, u"name"_s));
+    secret.host = fieldString(fieldOf(map, u"host"_s));
+    secret.username = fieldString(fieldOf(map, u"username"_s));
+    secret.identity = fieldString(fieldOf(map, u"identity"_s));
+    const DocumentValue &savedAt = fieldOf(map, u"savedAt"_s);
+    secret.savedAt = savedAt.isString() ? parseTime(savedAt) : std::nullopt;
+    try {
+        secret.password = open(uid, fieldString(fieldOf(map, u"enc"_s)));
+    } catch (const AppException &) {
+        secret.password.clear();
+    }
+    return secret;
 }
 
 } // namespace tavix::cloud

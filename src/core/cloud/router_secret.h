@@ -7,6 +7,8 @@
 //
 // Sealed form: standard base64 of nonce (12 random bytes) || ciphertext || tag (16 bytes).
 
+#include "core/cloud/document_value.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -30,6 +32,12 @@ struct RouterSecret {
     // Throws FormatError on text that is not base64, too short, fails the tag check or is not
     // UTF-8.
     static QString open(const QString &uid, const QString &sealed);
+
+    // "name", "host", "username", "enc" (the password sealed afresh for `uid`), "identity" and
+    // "savedAt" (`now` when none).
+    DocumentFields toMap(const QString &uid, const QDateTime &now) const;
+    // Never fails: a password that does not open (another user's, damaged, missing) is empty.
+    static RouterSecret fromMap(const QString &id, const QString &uid, const DocumentFields &map);
 };
 
 } // namespace tavix::cloud

@@ -193,3 +193,31 @@ TEST_F(LiveDataTest, FirstValueReadsOnceWithoutPolling) {
     EXPECT_EQ(store.reads, 1);
     EXPECT_EQ(clock->activeTimerCount(), 0);
 }
+
+TEST(LiveDataSignature, EqualDataGiveEqualTextsAndAnyDifferenceShows) {
+    using tavix::cloud::DocumentArray;
+    using tavix::cloud::DocumentFields;
+    using tavix::cloud::DocumentSnapshot;
+    using tavix::cloud::documentSignature;
+    using tavix::cloud::querySignature;
+    auto doc = [](DocumentFields fields, bool exists = true) {
+        return DocumentSnapshot{u"users/u1"_s, exists, std::move(fields)};
+    };
+    EXPECT_EQ(documentSignature(doc({{u"a"_s, 1}, {u"b"_s, u"x"_s}})),
+              documentSignature(doc({{u"b"_s, u"x"_s}, {u"a"_s, 1}})));
+    const std::pair<DocumentSnapshot, DocumentSnapshot> different[] = {
+        {doc({{u"a"_s, 1}}), doc({{u"a"_s, 1.0}})},
+        {doc({}), doc({}, false)},
+        {doc({{u"a"_s, u"b:c"_s}}), doc({{u"a"_s, u"b"_s}, {u"c"_s, u""_s}})},
+        {doc({{u"a"_s, DocumentArray{}}}), doc({{u"a"_s, DocumentFields{}}})},
+        {doc({{u"a"_s, u""_s}}), doc({{u"a"_s, tavix::cloud::DocumentValue()}})},
+    };
+    for (const auto &[a, b] : different) {
+        EXPECT_NE(documentSignature(a), documentSignature(b));
+    }
+    const DocumentSnapshot one{u"c/1"_s, true, {{u"n"_s, 1}}};
+    const DocumentSnapshot two{u"c/2"_s, true, {{u"n"_s, 2}}};
+    EXPECT_NE(querySignature({one, two}), querySignature({two, one})); // moved in the order
+    EXPECT_NE(querySignature({one}), querySignature({one, two}));
+    EXPECT_EQ(querySignature({one, two}), querySignature({one, two}));
+}
