@@ -30,6 +30,10 @@ inline const state::Provider<std::shared_ptr<CardsRepository>> cardsRepositoryPr
 // every vault query below reloads.
 inline const state::StateProvider<int> vaultVersionProvider{QStringLiteral("vaultVersion"),
                                                             [](state::Ref &) { return 0; }};
+// Raised by one after every change that money figures depend on (sales, the router list, the
+// active router); every money query reloads.
+inline const state::StateProvider<int> financeVersionProvider{QStringLiteral("financeVersion"),
+                                                              [](state::Ref &) { return 0; }};
 // How many batches the vault list shows; "more" adds 200.
 inline const state::StateProvider<int> batchesLimitProvider{QStringLiteral("batchesLimit"),
                                                             [](state::Ref &) { return 200; }};
