@@ -123,8 +123,8 @@ QCoro::Task<QString> RoutersService::add(QString name) {
             taken.append(row.at(0).toString());
         }
         const QString id = firstFreeId(taken);
-        const qint64 sortOrder =
-            (co_await txn.queryValue(u"SELECT COALESCE(MAX(sort_order), 0) FROM routers"_s)).toLongLong() + 1;
+        const QVariant largest = co_await txn.queryValue(u"SELECT COALESCE(MAX(sort_order), 0) FROM routers"_s);
+        const qint64 sortOrder = largest.toLongLong() + 1;
         co_await txn.execute(u"INSERT INTO routers(id, name, sort_order, created_at, updated_at) "
                              "VALUES(?, ?, ?, ?, ?)"_s,
                              id, trimmed, sortOrder, now, now);
@@ -178,7 +178,8 @@ QCoro::Task<> RoutersService::deleteRouter(QString id, std::shared_ptr<security:
         co_return;
     }
     const RouterEntry entry = *found;
-    const bool wasActive = (co_await activeId()) == id;
+    const QString active = co_await activeId();
+    const bool wasActive = active == id;
 
     std::shared_ptr<security::GuestGuard> guard = m_guard;
     auto cards = std::make_shared<cards::CardsRepository>(
@@ -216,7 +217,8 @@ QCoro::Task<> RoutersService::deleteRouter(QString id, std::shared_ptr<security:
 QCoro::Task<> RoutersService::setActive(QString id) {
     std::shared_ptr<RoutersService> self = shared_from_this();
     m_guard->ensureNotGuest(switchAction);
-    if (!co_await m_db->queryFirst(u"SELECT id FROM routers WHERE id = ?"_s, id)) {
+    const std::optional<db::Row> exists = co_await m_db->queryFirst(u"SELECT id FROM routers WHERE id = ?"_s, id);
+    if (!exists) {
         throw StateError(u"الراوتر غير موجود"_s);
     }
     co_await m_db->execute(u"INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"_s,

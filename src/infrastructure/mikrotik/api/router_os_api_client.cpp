@@ -31,6 +31,10 @@ struct RouterOsApiClient::Session {
     std::optional<QFuture<std::shared_ptr<ApiConnection>>> opening;
 };
 
+const net::CertTrust &RouterOsApiClient::trust() const {
+    return *m_session->trust;
+}
+
 RouterOsApiClient::RouterOsApiClient(RouterOsApiConfig config)
     : m_session(std::make_shared<Session>()) {
     Session &s = *m_session;

@@ -76,6 +76,8 @@ public:
     bool isDemo() const override { return false; }
     QString displayName() const override { return m_shown; }
     void close() override;
+    // The pin state: the connection settings screen reads the fingerprint last seen.
+    const net::CertTrust &trust() const;
 
     // The connection for the next request: the current one while it is alive and in use or idle
     // for less than 90 s, else a freshly opened and logged-in one.

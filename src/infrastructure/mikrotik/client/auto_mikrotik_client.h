@@ -31,6 +31,10 @@ public:
     std::optional<Mode> currentMode() const { return m_current; }
     // The client of the current mode, or null.
     std::shared_ptr<MikroTikClient> activeClient() const;
+    // The client of a transport once it has been made, or null.
+    std::shared_ptr<MikroTikClient> clientOf(Mode mode) const {
+        return mode == Mode::rest ? m_rest : mode == Mode::api ? m_api : nullptr;
+    }
 
     bool isDemo() const override { return false; }
     QString displayName() const override { return m_displayName; }
