@@ -74,7 +74,8 @@ int main(int argc, char **argv) {
             QQuickView view;
             tavix::prepareQmlEngine(*view.engine());
             view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(size.value(0).toInt(), page.height > 0 ? page.height : size.value(1).toInt());
+            view.resize(page.width > 0 ? page.width : size.value(0).toInt(),
+                        page.height > 0 ? page.height : size.value(1).toInt());
             if (page.before) {
                 page.before();
             }
@@ -88,7 +89,11 @@ int main(int argc, char **argv) {
                 continue;
             }
             view.show();
-            settle(2000);
+            settle(page.after ? 1000 : 2000);
+            if (page.after) {
+                page.after(view.rootObject());
+                settle(1500);
+            }
             const QString file = out.filePath(page.name + (mode == tavix::theme::ThemeMode::Dark
                                                                ? QStringLiteral("-dark.png")
                                                                : QStringLiteral("-light.png")));

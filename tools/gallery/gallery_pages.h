@@ -6,16 +6,20 @@
 #include <functional>
 #include <vector>
 
+class QQuickItem;
+
 namespace tavix::gallery {
 
-// One page of the gallery: its file name, the view it loads, its height and what must be in
-// place before it loads.
+// One page of the gallery: its file name, the view it loads, its height, what must be in place
+// before it loads, what is done on it once it has loaded, and its width (0: the --size width).
 struct Page {
     QString name;
     QUrl url;
     QVariantMap properties;
     int height = 0;
     std::function<void()> before;
+    std::function<void(QQuickItem *root)> after = {};
+    int width = 0;
 };
 
 std::vector<Page> pages();

@@ -5,12 +5,17 @@
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/db/app_database.h"
 #include "core/security/emergency_lock.h"
+#include "core/security/emergency_lock_controller.h"
 #include "core/settings/app_preferences.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_exception.h"
 #include "features/app_lock/app_lock_controller.h"
+#include "features/routers/discovery_options.h"
+#include "features/settings/settings_controller.h"
+#include "mndp_responder.h"
 
 #include <QDir>
+#include <QQuickItem>
 #include <QStandardPaths>
 
 #include <QCoro/QCoroTask>
@@ -49,6 +54,7 @@ enum class Database { opening, failed, open };
 
 void endShellScene() {
     state::setViewContainer(nullptr);
+    security::EmergencyLockController::setContainer(nullptr);
     Scene &current = scene();
     current.container.reset();
     if (current.database) {
@@ -90,6 +96,7 @@ state::ProviderContainer &freshScene(Database database, bool cloudReady = true) 
         QCoro::waitFor(c.read(settings::appPreferencesProvider)->setOnboardingDone());
     }
     state::setViewContainer(&c);
+    security::EmergencyLockController::setContainer(&c);
     return c;
 }
 
@@ -103,10 +110,81 @@ void lockEmergency(state::ProviderContainer &c) {
     QCoro::waitFor(c.read(security::emergencyLockProvider)->lock(u"صيانة"_s));
 }
 
+// The settings page of router r1, connected over TLS to a saved host.
+void configuredRouter(state::ProviderContainer &c) {
+    std::shared_ptr<settings::SettingsStore> store = c.read(settings::settingsStoreProvider);
+    for (const auto &[key, value] : std::vector<std::pair<QString, QString>>{
+             {u"router.host"_s, u"192.168.88.1"_s}, {u"router.user"_s, u"admin"_s}, {u"router.tls"_s, u"1"_s},
+             {u"router.connectionMode"_s, u"api"_s}, {u"network.name"_s, u"واي فاي الحي"_s},
+             {u"network.phone"_s, u"0100 123 4567"_s}}) {
+        QCoro::waitFor(store->set(key, value));
+    }
+}
+
+// MNDP answers on loopback for the discovery sheet: a named router and one without an identity.
+void answerDiscovery(state::ProviderContainer &c, bool answer, std::chrono::milliseconds listen) {
+    using routersim::MndpResponder;
+    static std::unique_ptr<MndpResponder> responder;
+    responder = std::make_unique<MndpResponder>(
+        answer ? QList<QByteArray>{MndpResponder::announcement("Office-Gateway", 0xc0a85801, "hAP ac2", "7.15.3 (stable)"),
+                                   MndpResponder::announcement({}, 0xc0a8580a, "RB750Gr3", "7.15.3 (stable)")}
+               : QList<QByteArray>{});
+    mikrotik::net::DiscoveryOptions options;
+    options.bindAddress = QHostAddress::LocalHost;
+    options.bindPort = 0;
+    options.target = QHostAddress::LocalHost;
+    options.targetPort = responder->port();
+    options.requestGap = std::chrono::milliseconds(20);
+    options.listenTime = listen;
+    options.probeCandidates = QStringList{};
+    c.overrideWithValue(routers::discoveryOptionsProvider, options);
+}
+
+QQuickItem *settingsScreen(QQuickItem *root) { return root->findChild<QQuickItem *>(u"settingsScreen"_s); }
+
+void makeDirty(QQuickItem *root) {
+    if (QQuickItem *page = settingsScreen(root)) {
+        auto *controller = page->property("controller").value<settings_screen::SettingsController *>();
+        controller->setNetworkName(u"واي فاي الحي — الفرع"_s);
+        controller->setApiPort(u"70000"_s);
+    }
+}
+
+void openDiscovery(QQuickItem *root) {
+    if (QQuickItem *page = settingsScreen(root)) {
+        QVariant sheet;
+        QMetaObject::invokeMethod(page, "openDiscovery", Q_RETURN_ARG(QVariant, sheet));
+    }
+}
+
+const char *const settingsPage = "qrc:/Tavix/Settings/SettingsScreen.qml";
+
+std::vector<Page> settingsPages() {
+    return {
+        {u"settings-guest"_s, frame(), screen(settingsPage), 1400,
+         [] {
+             state::ProviderContainer &c = freshScene(Database::open);
+             cloud::AccountProfile profile;
+             profile.guest = true;
+             c.setState(cloud::myProfileProvider, std::optional<cloud::AccountProfile>(profile));
+         }},
+        {u"settings"_s, frame(), screen(settingsPage), 2300, [] { configuredRouter(freshScene(Database::open)); }},
+        {u"settings-dirty"_s, frame(), screen(settingsPage), 1100, [] { configuredRouter(freshScene(Database::open)); },
+         makeDirty},
+        {u"settings-narrow"_s, frame(), screen(settingsPage), 1300, [] { freshScene(Database::open); }, {}, 700},
+        {u"discovery-searching"_s, frame(), screen(settingsPage), 900,
+         [] { answerDiscovery(freshScene(Database::open), false, std::chrono::hours(1)); }, openDiscovery},
+        {u"discovery-empty"_s, frame(), screen(settingsPage), 900,
+         [] { answerDiscovery(freshScene(Database::open), false, std::chrono::milliseconds(100)); }, openDiscovery},
+        {u"discovery-found"_s, frame(), screen(settingsPage), 900,
+         [] { answerDiscovery(freshScene(Database::open), true, std::chrono::milliseconds(200)); }, openDiscovery},
+    };
+}
+
 } // namespace
 
 std::vector<Page> shellPages() {
-    return {
+    std::vector<Page> pages{
         {u"splash"_s, frame(), screen(root), 720, [] { freshScene(Database::opening); }},
         {u"db-error"_s, frame(), screen(root), 720, [] { freshScene(Database::failed); }},
         {u"cloud-setup"_s, frame(), screen(root), 720, [] { freshScene(Database::open, false); }},
@@ -170,6 +248,10 @@ std::vector<Page> shellPages() {
              QCoro::waitFor(lock->setPin(u"1234"_s));
          }},
     };
+    for (Page &page : settingsPages()) {
+        pages.push_back(std::move(page));
+    }
+    return pages;
 }
 
 } // namespace tavix::gallery

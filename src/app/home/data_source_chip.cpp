@@ -64,7 +64,7 @@ AppNavigator *AppNavigator::create(QQmlEngine *, QJSEngine *) {
     return navigator;
 }
 
-QUrl AppNavigator::routerSettingsRoute() { return QUrl(u"qrc:/Tavix/Home/RouterSettingsPlaceholder.qml"_s); }
+QUrl AppNavigator::routerSettingsRoute() { return QUrl(u"qrc:/Tavix/Settings/SettingsScreen.qml"_s); }
 
 void AppNavigator::push(const QUrl &route) { Q_EMIT pushRequested(route); }
 

@@ -44,10 +44,6 @@ SettingsController::~SettingsController() {
     *m_alive = false;
 }
 
-QUrl SettingsController::route() {
-    return QUrl(u"qrc:/Tavix/Settings/SettingsScreen.qml"_s);
-}
-
 void SettingsController::attach(state::ProviderContainer *container) {
     m_container = container;
     if (!container) {

@@ -69,9 +69,6 @@ public:
     explicit SettingsController(state::ProviderContainer &container, QObject *parent = nullptr);
     ~SettingsController() override;
 
-    // The page, pushed by AppNavigator::openRouterSettings.
-    static QUrl route();
-
     QString host() const { return m_form.host; }
     QString user() const { return m_form.user; }
     QString password() const { return m_form.password; }

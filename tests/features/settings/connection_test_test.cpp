@@ -5,12 +5,10 @@
 
 #include "infrastructure/mikrotik/api/test_certificates.h"
 #include "rest_server.h"
+#include "mndp_responder.h"
 #include "router_sim.h"
 
-#include <QNetworkDatagram>
 #include <QTcpServer>
-#include <QUdpSocket>
-#include <QtEndian>
 
 using namespace tavix;
 using namespace tavix::settings_screen;
@@ -18,36 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers every MNDP request with one announcement of `address`.
-class MndpResponder {
-public:
-    explicit MndpResponder(const QString &identity, quint32 address) {
-        m_socket.bind(QHostAddress::LocalHost, 0);
-        QByteArray reply = QByteArray::fromHex("00000001");
-        auto entry = [&reply](quint16 type, const QByteArray &value) {
-            QByteArray head(4, '\0');
-            qToBigEndian<quint16>(type, head.data());
-            qToBigEndian<quint16>(quint16(value.size()), head.data() + 2);
-            reply += head + value;
-        };
-        entry(5, identity.toLatin1());
-        QByteArray ip(4, '\0');
-        qToBigEndian<quint32>(address, ip.data());
-        entry(17, ip);
-        QObject::connect(&m_socket, &QUdpSocket::readyRead, &m_socket, [this, reply] {
-            while (m_socket.hasPendingDatagrams()) {
-                const QNetworkDatagram request = m_socket.receiveDatagram();
-                ++requests;
-                m_socket.writeDatagram(reply, request.senderAddress(), quint16(request.senderPort()));
-            }
-        });
-    }
-    quint16 port() const { return m_socket.localPort(); }
-    int requests = 0;
-
-private:
-    QUdpSocket m_socket;
-};
+using routersim::MndpResponder;
 
 quint16 closedPort() {
     QTcpServer probe;
@@ -127,7 +96,7 @@ TEST_F(ConnectionTest, ANewTlsRouterIsPinnedAndAChangedCertificateIsReportedAndN
     c.reset();
 
     // The same router, now with another certificate: reported as changed, nothing looked for or saved.
-    MndpResponder mndp(u"other"_s, 0x7f000001);
+    MndpResponder mndp({MndpResponder::announcement("other", 0x7f000001)});
     discovery.targetPort = mndp.port();
     const auto other = mikrotik::test::selfSigned(u"impostor"_s);
     routersim::RouterSim impostor;
@@ -141,18 +110,18 @@ TEST_F(ConnectionTest, ANewTlsRouterIsPinnedAndAChangedCertificateIsReportedAndN
     EXPECT_TRUE(again->statusText().startsWith(u"بصمة شهادة API-SSL للراوتر (127.0.0.1:"_s + QString::number(impostor.tlsPort()) +
                                                u") تغيّرت!"_s))
         << again->statusText().toStdString();
-    EXPECT_EQ(mndp.requests, 0);
+    EXPECT_EQ(mndp.requests(), 0);
     EXPECT_EQ(stored(u"router.apiCertSha256"_s), fingerprint);
     EXPECT_EQ(stored(u"router.lastIp"_s), u"127.0.0.1"_s); // from the first test only
     EXPECT_EQ(again->host(), u"127.0.0.1"_s);
 }
 
 TEST_F(ConnectionTest, AnEmptyHostIsFoundThroughMndpAndSaved) {
-    MndpResponder mndp(u"office"_s, 0x7f000001);
+    MndpResponder mndp({MndpResponder::announcement("office", 0x7f000001)});
     discovery.targetPort = mndp.port();
     auto c = formFor(QString(), QString::number(sim.port()), u"api"_s);
     connect(*c);
-    EXPECT_GE(mndp.requests, 1);
+    EXPECT_GE(mndp.requests(), 1);
     EXPECT_TRUE(c->statusSuccess()) << c->statusText().toStdString();
     EXPECT_EQ(c->host(), u"127.0.0.1"_s);
     EXPECT_EQ(stored(u"router.host"_s), u"127.0.0.1"_s);

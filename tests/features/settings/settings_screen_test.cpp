@@ -1,0 +1,158 @@
+// The settings page and the discovery sheet rendered offscreen: which parts show for a guest and
+// an operator, the two widths, the dirty bar and the sheet's three states.
+
+#include "settings_fixture.h"
+
+#include "app/theme/app_style.h"
+#include "core/state/view_container.h"
+#include "support/test_paths.h"
+#include "features/routers/discovery_sheet_controller.h"
+#include "mndp_responder.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTcpServer>
+#include <tavix/qml_imports.h>
+
+using namespace tavix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SettingsScreenTest : public test::SettingsTest {
+protected:
+    void show(int width = 1000) {
+        theme::useAppStyle(QDir(test::binDir()).filePath(u"data"_s));
+        state::setViewContainer(container.get());
+        view = std::make_unique<QQuickView>();
+        prepareQmlEngine(*view->engine());
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(width, 900);
+        // Mirrored as the application's window mirrors every screen.
+        frame = std::make_unique<QQmlComponent>(view->engine());
+        frame->setData("import QtQuick\nimport Tavix.Settings\nItem { LayoutMirroring.enabled: true; "
+                      "LayoutMirroring.childrenInherit: true; SettingsScreen { objectName: \"page\"; anchors.fill: parent } }",
+                      QUrl());
+        auto *root = qobject_cast<QQuickItem *>(frame->create());
+        ASSERT_NE(root, nullptr) << frame->errorString().toStdString();
+        view->setContent(QUrl(), frame.get(), root);
+        page = root->findChild<QQuickItem *>(u"page"_s);
+        ASSERT_NE(page, nullptr);
+        view->show();
+        ASSERT_TRUE(test::waitUntil([&] { return controller()->loaded(); }));
+    }
+    void TearDown() override {
+        view.reset();
+        frame.reset();
+        state::setViewContainer(nullptr);
+        SettingsTest::TearDown();
+    }
+    settings_screen::SettingsController *controller() {
+        return QQmlProperty::read(page, u"controller"_s).value<settings_screen::SettingsController *>();
+    }
+    QQuickItem *item(const QString &name) { return view->rootObject()->findChild<QQuickItem *>(name); }
+    bool visible(const QString &name) {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<QQmlComponent> frame;
+    QQuickItem *page = nullptr;
+};
+
+TEST_F(SettingsScreenTest, AnOperatorWithoutAHostGetsTheSearchAndAGuestOnlyTheDemoPill) {
+    show();
+    EXPECT_TRUE(visible(u"discoveryButton"_s));
+    EXPECT_TRUE(visible(u"hostSearch"_s));
+    EXPECT_FALSE(visible(u"guestPill"_s));
+    EXPECT_TRUE(visible(u"apiPortField"_s));
+    EXPECT_FALSE(visible(u"restWarning"_s));
+    EXPECT_FALSE(visible(u"dirtyBar"_s));
+    controller()->setNetworkName(u"شبكة"_s);
+    EXPECT_TRUE(visible(u"dirtyBar"_s));
+
+    view.reset();
+    frame.reset();
+    account->signInAsGuest();
+    show();
+    EXPECT_TRUE(visible(u"guestPill"_s));
+    EXPECT_FALSE(visible(u"discoveryButton"_s));
+    EXPECT_FALSE(visible(u"hostSearch"_s));
+    EXPECT_TRUE(item(u"hostField"_s)->property("readOnly").toBool());
+    EXPECT_FALSE(item(u"connectButton"_s)->property("enabled").toBool());
+}
+
+TEST_F(SettingsScreenTest, TheConnectionFieldsShareOneRowFrom820Pixels) {
+    store(u"router.connectionMode"_s, u"rest"_s);
+    show(900);
+    auto y = [&](const QString &name) { return item(name)->mapToScene(QPointF()).y(); };
+    EXPECT_EQ(y(u"hostField"_s), y(u"userField"_s));
+    EXPECT_EQ(y(u"userField"_s), y(u"passwordField"_s));
+    EXPECT_TRUE(visible(u"restWarning"_s));
+    EXPECT_FALSE(visible(u"apiPortField"_s));
+    // Right to left: the host stands right of the user.
+    EXPECT_GT(item(u"hostField"_s)->mapToScene(QPointF()).x(), item(u"userField"_s)->mapToScene(QPointF()).x());
+
+    view->resize(700, 900);
+    ASSERT_TRUE(test::waitUntil([&] { return y(u"hostField"_s) < y(u"userField"_s); }));
+    EXPECT_EQ(y(u"userField"_s), y(u"passwordField"_s));
+}
+
+TEST_F(SettingsScreenTest, TheDiscoverySheetSearchesListsAndHandsBackTheAddress) {
+    // Announcements of a named router and of one without an identity.
+    routersim::MndpResponder responder({routersim::MndpResponder::announcement("office", 0xc0a85801, {}, "7.15.3"),
+                                        routersim::MndpResponder::announcement({}, 0xc0a85802, {}, "7.15.3")});
+    discovery.targetPort = responder.port();
+    show();
+    QVariant opened;
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "openDiscovery", Q_RETURN_ARG(QVariant, opened)));
+    QObject *sheet = opened.value<QObject *>();
+    ASSERT_NE(sheet, nullptr);
+    QObject *search = sheet->property("discovery").value<QObject *>();
+    EXPECT_TRUE(search->property("searching").toBool());
+    ASSERT_TRUE(test::waitUntil([&] { return !search->property("searching").toBool(); }));
+    const QVariantList routers = search->property("routers").toList();
+    ASSERT_EQ(routers.size(), 2);
+    EXPECT_EQ(routers[0].toMap()[u"title"_s], u"office"_s);
+    EXPECT_EQ(routers[0].toMap()[u"subtitle"_s], u"192.168.88.1 · RouterOS 7.15.3"_s);
+    EXPECT_EQ(routers[1].toMap()[u"title"_s], u"192.168.88.2"_s); // no identity: its address
+
+    QMetaObject::invokeMethod(sheet, "picked", Q_ARG(QString, u"192.168.88.1"_s));
+    EXPECT_EQ(controller()->host(), u"192.168.88.1"_s);
+}
+
+TEST(DiscoverySheetController, AProbedRouterCarriesTheApiMarkerAndAClosedSheetDropsItsSearch) {
+    state::ProviderContainer container;
+    QTcpServer api;
+    ASSERT_TRUE(api.listen(QHostAddress::LocalHost));
+    mikrotik::net::DiscoveryOptions options;
+    options.bindAddress = QHostAddress::LocalHost;
+    options.bindPort = 0;
+    options.target = QHostAddress::LocalHost;
+    options.targetPort = 9;
+    options.requestGap = std::chrono::milliseconds(10);
+    options.listenTime = std::chrono::milliseconds(100);
+    options.probePort = api.serverPort();
+    options.probeCandidates = QStringList{u"127.0.0.1"_s};
+    container.overrideWithValue(routers::discoveryOptionsProvider, options);
+
+    routers::DiscoverySheetController sheet(container);
+    test::waitFor(sheet.runSearch());
+    ASSERT_EQ(sheet.routers().size(), 1);
+    EXPECT_EQ(sheet.routers()[0].toMap()[u"title"_s], u"127.0.0.1"_s);
+    EXPECT_EQ(sheet.routers()[0].toMap()[u"subtitle"_s], u"127.0.0.1 · خدمة api مفتوحة"_s);
+
+    // Closing the sheet while it searches: the search ends without touching it.
+    auto closing = std::make_unique<routers::DiscoverySheetController>(container);
+    QCoro::Task<> running = closing->runSearch();
+    EXPECT_TRUE(closing->searching());
+    closing.reset();
+    test::waitFor(std::move(running));
+}
+
+} // namespace
