@@ -5,6 +5,7 @@
 #include "app/ui_kit/kit_clock.h"
 #include "core/utils/app_clock.h"
 #include "core/cloud/cloud_bootstrap.h"
+#include "core/cloud/cloud_services.h"
 #include "core/security/emergency_lock_controller.h"
 #include "core/state/view_container.h"
 #include "core/utils/platform_plugins.h"
@@ -43,7 +44,9 @@ Application *Application::instance() { return currentApplication; }
 QUrl Application::rootViewUrl() { return QUrl(QStringLiteral("qrc:/Tavix/App/TavixApp.qml")); }
 
 QCoro::Task<> Application::start() {
-    // No frame is drawn before the cloud start has finished or failed.
+    // No frame is drawn before the cloud start has finished or failed. Without cloud settings
+    // the build runs on the local back end.
+    cloud::useBuildCloudSettings();
     const bool cloudReady = co_await cloud::CloudBootstrap::init();
     m_container->overrideWithValue(cloud::firebaseReadyProvider, cloudReady);
 

@@ -1,6 +1,11 @@
 #include "core/cloud/account.h"
 
+#include "core/cloud/auth_service.h"
+#include "core/cloud/cloud_bootstrap.h"
+#include "core/utils/app_clock.h"
 #include "core/utils/app_version.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -30,56 +35,6 @@ namespace {
 
 const QString unavailableText = u"خدمة الحسابات غير متاحة في هذه النسخة"_s;
 
-class SignedOutAuthService final : public AuthService {
-public:
-    std::shared_ptr<void> listenAuthState(AuthStateListener listener) override {
-        listener(std::nullopt);
-        return {};
-    }
-    bool needsEmailVerification() const override { return false; }
-    bool needsPasswordSetup() const override { return false; }
-    bool needsRecentLogin() const override { return true; }
-    bool isAnonymous() const override { return false; }
-    QString providerId() const override { return {}; }
-    std::optional<QString> currentEmail() const override { return std::nullopt; }
-    std::optional<QString> currentDisplayName() const override { return std::nullopt; }
-    QCoro::Task<QString> signIn(QString, QString) override {
-        throw AccountException(unavailableText);
-        co_return QString();
-    }
-    QCoro::Task<QString> registerUser(QString, QString, QString) override {
-        throw AccountException(unavailableText);
-        co_return QString();
-    }
-    QCoro::Task<QString> signInAnonymously() override {
-        throw AccountException(unavailableText);
-        co_return QString();
-    }
-    QCoro::Task<> sendPasswordReset(QString) override {
-        throw AccountException(unavailableText);
-        co_return;
-    }
-    QCoro::Task<> linkWithEmail(QString, QString, QString) override {
-        throw AccountException(unavailableText);
-        co_return;
-    }
-    QCoro::Task<> createPassword(QString, QString) override {
-        throw AccountException(unavailableText);
-        co_return;
-    }
-    QCoro::Task<> sendEmailVerification() override { co_return; }
-    QCoro::Task<bool> reloadAndCheckVerified() override { co_return false; }
-    QCoro::Task<bool> reauthenticate(std::optional<QString>) override {
-        throw AccountException(unavailableText);
-        co_return false;
-    }
-    QCoro::Task<> deleteCurrentUser() override {
-        throw AccountException(unavailableText);
-        co_return;
-    }
-    QCoro::Task<> signOut() override { co_return; }
-};
-
 class UnavailableAccountRepository final : public AccountRepository {
 public:
     QCoro::Task<> ensureProfile(QString, QString, QString, bool, QString) override {
@@ -94,8 +49,41 @@ public:
 
 } // namespace
 
-std::shared_ptr<AuthService> buildAuthService(state::Ref &) {
-    return std::make_shared<SignedOutAuthService>();
+QString cloudNotReadyText() { return u"خدمة الحسابات غير مهيّأة — تأكد من الاتصال بالإنترنت وأعد فتح التطبيق"_s; }
+
+std::shared_ptr<AuthService> buildAuthService(state::Ref &ref) {
+    const std::shared_ptr<const CloudApp> app = CloudBootstrap::app();
+    if (!ref.watch(firebaseReadyProvider) || !app) {
+        throw AccountException(cloudNotReadyText());
+    }
+    return FirebaseAuthService::create(app->createIdentity(ref), ref.watch(appClockProvider));
+}
+
+UidStream buildAuthUid(state::Ref &ref) {
+    std::shared_ptr<AuthService> auth;
+    try {
+        auth = ref.watch(authServiceProvider);
+    } catch (...) {
+        return UidStream::failure(std::current_exception());
+    }
+    // The service calls the listener at once when it knows the state already; later changes
+    // replace this provider's value.
+    struct Subscribing {
+        bool building = true;
+        std::optional<UidStream> first;
+    };
+    auto subscribing = std::make_shared<Subscribing>();
+    QPointer<state::ProviderContainer> container(&ref.container());
+    std::shared_ptr<void> handle = auth->listenAuthState([subscribing, container](std::optional<QString> uid) {
+        if (subscribing->building) {
+            subscribing->first = UidStream::data(uid);
+        } else if (container) {
+            container->setState(authUidProvider, UidStream::data(uid));
+        }
+    });
+    subscribing->building = false;
+    ref.onDispose([handle]() mutable { handle.reset(); });
+    return subscribing->first.value_or(UidStream::loading());
 }
 
 std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &) {

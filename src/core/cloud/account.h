@@ -59,11 +59,11 @@ private:
 
 // ---- what the root gates read of the account layer ------------------------------------------
 
-// The signed-in user id as the authentication service reports it: loading, failed, or a value
-// that is absent when signed out. The account layer sets it; discarding it subscribes again.
+// The signed-in user id as the authentication service reports it: loading until the service
+// knows, failed when the service cannot be had, or a value that is absent when signed out. It
+// follows the service's auth state; discarding it subscribes again.
 using UidStream = state::AsyncValue<std::optional<QString>>;
-inline const state::StateProvider<UidStream> authUidProvider{
-    QStringLiteral("authUid"), [](state::Ref &) { return UidStream::data(std::nullopt); }};
+UidStream buildAuthUid(state::Ref &ref);
 
 // True while the account screen deletes the account.
 inline const state::StateProvider<bool> accountDeletionInProgressProvider{
@@ -107,10 +107,16 @@ public:
     virtual QCoro::Task<> signOut() = 0;
 };
 
-// Until the account layer installs the real service: nobody is signed in.
+// The one authentication service, over the sign-in client of the started cloud client. While
+// the cloud is not ready it refuses to be built (AccountException).
 std::shared_ptr<AuthService> buildAuthService(state::Ref &ref);
 inline const state::Provider<std::shared_ptr<AuthService>> authServiceProvider{QStringLiteral("authService"),
                                                                                buildAuthService};
+
+inline const state::StateProvider<UidStream> authUidProvider{QStringLiteral("authUid"), buildAuthUid};
+
+// What the gateways to the cloud say while the cloud services were not started.
+QString cloudNotReadyText();
 
 // The cloud data of the account that the gates write.
 class AccountRepository {

@@ -1,5 +1,6 @@
 #include "core/cloud/cloud_bootstrap.h"
 
+#include "core/cloud/account.h"
 #include "core/utils/app_exception.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@ struct BootstrapState {
     bool initialized = false;
     std::optional<QString> lastError;
     CloudBootstrap::Initializer initializer;
+    std::shared_ptr<const CloudApp> app;
 };
 
 BootstrapState &bootstrapState() {
@@ -45,8 +47,20 @@ QCoro::Task<bool> CloudBootstrap::init() {
 
 std::optional<QString> CloudBootstrap::lastInitError() { return bootstrapState().lastError; }
 
+std::shared_ptr<const CloudApp> CloudBootstrap::app() { return bootstrapState().app; }
+
+void CloudBootstrap::setApp(std::shared_ptr<const CloudApp> app) { bootstrapState().app = std::move(app); }
+
 void CloudBootstrap::setInitializer(Initializer initializer) {
     bootstrapState().initializer = std::move(initializer);
+}
+
+std::shared_ptr<DocumentStore> buildDocumentStore(state::Ref &ref) {
+    const std::shared_ptr<const CloudApp> app = CloudBootstrap::app();
+    if (!ref.watch(firebaseReadyProvider) || !app) {
+        throw AccountException(cloudNotReadyText());
+    }
+    return app->createDocumentStore(ref);
 }
 
 void CloudBootstrap::resetForTests() { bootstrapState() = BootstrapState{}; }
