@@ -109,10 +109,11 @@ function(tavix_finish_application)
     endif()
 endfunction()
 
-# tavix_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABELS <labels...>] [QML])
+# tavix_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABELS <labels...>] [QML]
+#                [PROPERTIES <test properties...>])
 # One GoogleTest program; its cases are listed when ctest runs, each case in its own process.
 function(tavix_add_test name)
-    cmake_parse_arguments(ARG "QML" "" "SOURCES;LINKS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "QML" "" "SOURCES;LINKS;LABELS;PROPERTIES" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tavix_test_main tavix_warnings ${ARG_LINKS}
                           GTest::gtest GTest::gmock)
@@ -128,7 +129,7 @@ function(tavix_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${_labels}" TIMEOUT 120)
+        PROPERTIES LABELS "${_labels}" TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()
 
 # tavix_add_benchmark(<name> SOURCES <files...> [LINKS <targets...>])

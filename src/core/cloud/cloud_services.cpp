@@ -1,7 +1,10 @@
 #include "core/cloud/cloud_services.h"
 
 #include "core/cloud/local_cloud_database.h"
+#include "core/cloud/auth_service.h"
+#include "core/cloud/firestore_rest_store.h"
 #include "core/cloud/local_identity.h"
+#include "core/cloud/rest_identity.h"
 #include "core/cloud/sqlite_document_store.h"
 #include "core/db/app_database.h"
 #include "core/security/secret_store.h"
@@ -45,6 +48,23 @@ public:
     }
 };
 
+// The cloud project's own services.
+class ProjectCloudApp final : public CloudApp {
+public:
+    explicit ProjectCloudApp(CloudProject project) : m_project(std::move(project)) {}
+    std::shared_ptr<IdentityBackend> createIdentity(state::Ref &ref) const override {
+        return std::make_shared<RestIdentity>(RestIdentityEndpoints::publicService(m_project.apiKey),
+                                              ref.watch(security::secretStoreProvider), ref.watch(appClockProvider));
+    }
+    std::shared_ptr<DocumentStore> createDocumentStore(state::Ref &ref) const override {
+        return std::make_shared<FirestoreRestStore>(QUrl(u"https://firestore.googleapis.com/v1"_s), m_project.projectId,
+                                                    std::dynamic_pointer_cast<IdTokenSource>(ref.watch(authServiceProvider)));
+    }
+
+private:
+    CloudProject m_project;
+};
+
 } // namespace
 
 CloudChoice chooseCloud(const QString &projectId, const QString &apiKey) {
@@ -84,9 +104,10 @@ CloudBootstrap::Initializer cloudInitializer(QString projectId, QString apiKey) 
             throw AppException(*choice.error);
         }
         if (choice.project) {
-            throw AppException(u"الاتصال بمشروع سحابي غير متاح في هذه النسخة بعد"_s);
+            CloudBootstrap::setApp(std::make_shared<ProjectCloudApp>(*choice.project));
+        } else {
+            CloudBootstrap::setApp(std::make_shared<LocalCloudApp>());
         }
-        CloudBootstrap::setApp(std::make_shared<LocalCloudApp>());
         co_return;
     };
 }

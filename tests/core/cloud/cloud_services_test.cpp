@@ -39,6 +39,7 @@ TEST(CloudStartUp, TheTwoBuildSettingsChooseTheBackEnds) {
         {"key one character short", projectId, apiKey.chopped(1), false, false, u"TAVIX_CLOUD_API_KEY"_s},
         {"key of another form", projectId, u"BIza"_s + apiKey.mid(4), false, false, u"TAVIX_CLOUD_API_KEY"_s},
         {"key with a blank", projectId, apiKey.left(38) + u' ', false, false, u"TAVIX_CLOUD_API_KEY"_s},
+        {"both well-formed: the project's services", projectId, apiKey, true, true, {}},
     };
     for (const Case &c : cases) {
         const CloudChoice choice = chooseCloud(c.project, c.key);
