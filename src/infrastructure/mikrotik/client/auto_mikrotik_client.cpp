@@ -20,11 +20,6 @@ QString detailsOf(const std::exception_ptr &error) {
     return errorText(error);
 }
 
-template <typename T> QCoro::Task<> storeInto(std::function<QCoro::Task<T>(MikroTikClient &)> operation,
-                                              std::shared_ptr<std::optional<T>> slot, MikroTikClient &client) {
-    *slot = co_await operation(client);
-}
-
 } // namespace
 
 MikroTikException combinedConnectError(const QMap<RouterConnectionMode, std::exception_ptr> &errors) {
@@ -98,18 +93,6 @@ void AutoMikroTikClient::settle(Mode mode) {
     }
 }
 
-template <typename T>
-QCoro::Task<T> AutoMikroTikClient::run(std::function<QCoro::Task<T>(MikroTikClient &)> operation) {
-    if constexpr (std::is_void_v<T>) {
-        co_await call(std::move(operation));
-    } else {
-        auto slot = std::make_shared<std::optional<T>>();
-        co_await call([operation, slot](MikroTikClient &client) { return storeInto<T>(operation, slot, client); });
-        T value = std::move(**slot);
-        co_return value;
-    }
-}
-
 QCoro::Task<> AutoMikroTikClient::probeApi() {
     m_apiProbed = true;
     const std::shared_ptr<MikroTikClient> api = clientFor(Mode::api);
@@ -125,7 +108,7 @@ QCoro::Task<> AutoMikroTikClient::probeApi() {
     }
 }
 
-QCoro::Task<> AutoMikroTikClient::call(Step step) {
+QCoro::Task<> AutoMikroTikClient::call(Step step, bool repeatSafe) {
     if (m_closed) {
         throw ClientRules::closed();
     }
@@ -156,6 +139,11 @@ QCoro::Task<> AutoMikroTikClient::call(Step step) {
     }
     m_failures = 0;
     m_current.reset();
+    if (!repeatSafe) {
+        // The failed run may have reached the router before its answer was lost; running it
+        // again on the other transport could do it twice. The next operation detects afresh.
+        std::rethrow_exception(error);
+    }
     QMap<Mode, std::exception_ptr> errors;
     errors.insert(mode, error);
     QList<Mode> other;
@@ -193,248 +181,8 @@ QCoro::Task<> AutoMikroTikClient::detect(Step step, QList<Mode> modes, QMap<Mode
     throw combined;
 }
 
-QCoro::Task<> AutoMikroTikClient::ping() {
-    return run<void>([](MikroTikClient &client) { return client.ping(); });
-}
-
-QCoro::Task<RouterResource> AutoMikroTikClient::getSystemResource() {
-    return run<RouterResource>([](MikroTikClient &client) { return client.getSystemResource(); });
-}
-
-QCoro::Task<QString> AutoMikroTikClient::getSystemIdentity() {
-    return run<QString>([](MikroTikClient &client) { return client.getSystemIdentity(); });
-}
-
-QCoro::Task<RouterClock> AutoMikroTikClient::getSystemClock() {
-    return run<RouterClock>([](MikroTikClient &client) { return client.getSystemClock(); });
-}
-
-QCoro::Task<QString> AutoMikroTikClient::ensureNtp() {
-    return run<QString>([](MikroTikClient &client) { return client.ensureNtp(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::rebootRouter() {
-    return run<void>([](MikroTikClient &client) { return client.rebootRouter(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::resetAndRun(QString fileName) {
-    return run<void>([fileName](MikroTikClient &client) { return client.resetAndRun(fileName); });
-}
-
-QCoro::Task<QList<TextRow>> AutoMikroTikClient::runCommandPath(QString path, std::optional<TextRow> params) {
-    return run<QList<TextRow>>([path, params](MikroTikClient &client) { return client.runCommandPath(path, params); });
-}
-
-QCoro::Task<QList<RouterHotspotUser>> AutoMikroTikClient::listHotspotUsers(bool includePasswords) {
-    return run<QList<RouterHotspotUser>>([includePasswords](MikroTikClient &client) { return client.listHotspotUsers(includePasswords); });
-}
-
-QCoro::Task<QSet<QString>> AutoMikroTikClient::getHotspotUsernames() {
-    return run<QSet<QString>>([](MikroTikClient &client) { return client.getHotspotUsernames(); });
-}
-
-QCoro::Task<QList<RouterHotspotUser>> AutoMikroTikClient::getHotspotUsersByNames(QStringList names) {
-    return run<QList<RouterHotspotUser>>([names](MikroTikClient &client) { return client.getHotspotUsersByNames(names); });
-}
-
-QCoro::Task<QStringList> AutoMikroTikClient::addHotspotUsers(QList<RouterHotspotUser> users) {
-    return run<QStringList>([users](MikroTikClient &client) { return client.addHotspotUsers(users); });
-}
-
-QCoro::Task<> AutoMikroTikClient::updateHotspotUser(QString id, HotspotUserUpdate update) {
-    return run<void>([id, update](MikroTikClient &client) { return client.updateHotspotUser(id, update); });
-}
-
-QCoro::Task<RemoveUsersReport> AutoMikroTikClient::removeHotspotUsers(QStringList names) {
-    return run<RemoveUsersReport>([names](MikroTikClient &client) { return client.removeHotspotUsers(names); });
-}
-
-QCoro::Task<> AutoMikroTikClient::setHotspotUsersDisabled(QStringList ids, bool disabled) {
-    return run<void>([ids, disabled](MikroTikClient &client) { return client.setHotspotUsersDisabled(ids, disabled); });
-}
-
-QCoro::Task<> AutoMikroTikClient::setHotspotUsersProfile(QStringList ids, QString profile) {
-    return run<void>([ids, profile](MikroTikClient &client) { return client.setHotspotUsersProfile(ids, profile); });
-}
-
-QCoro::Task<> AutoMikroTikClient::resetHotspotUserCounters(QStringList ids) {
-    return run<void>([ids](MikroTikClient &client) { return client.resetHotspotUserCounters(ids); });
-}
-
-QCoro::Task<QList<ActiveHotspotUser>> AutoMikroTikClient::getActiveUsers() {
-    return run<QList<ActiveHotspotUser>>([](MikroTikClient &client) { return client.getActiveUsers(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::disconnectActive(QString sessionId) {
-    return run<void>([sessionId](MikroTikClient &client) { return client.disconnectActive(sessionId); });
-}
-
-QCoro::Task<> AutoMikroTikClient::dropAllActive() {
-    return run<void>([](MikroTikClient &client) { return client.dropAllActive(); });
-}
-
-QCoro::Task<int> AutoMikroTikClient::resetMacCookie(QString macAddress) {
-    return run<int>([macAddress](MikroTikClient &client) { return client.resetMacCookie(macAddress); });
-}
-
-QCoro::Task<RouterRefreshReport> AutoMikroTikClient::refreshRouter(bool sessions, bool connections, bool cookies, bool dns) {
-    return run<RouterRefreshReport>([sessions, connections, cookies, dns](MikroTikClient &client) { return client.refreshRouter(sessions, connections, cookies, dns); });
-}
-
-QCoro::Task<QStringList> AutoMikroTikClient::getHotspotProfiles() {
-    return run<QStringList>([](MikroTikClient &client) { return client.getHotspotProfiles(); });
-}
-
-QCoro::Task<QList<HotspotProfileInfo>> AutoMikroTikClient::getHotspotProfileInfos() {
-    return run<QList<HotspotProfileInfo>>([](MikroTikClient &client) { return client.getHotspotProfileInfos(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::addHotspotProfile(HotspotProfileSpec spec) {
-    return run<void>([spec](MikroTikClient &client) { return client.addHotspotProfile(spec); });
-}
-
-QCoro::Task<> AutoMikroTikClient::updateHotspotProfile(QString currentName, HotspotProfileSpec spec) {
-    return run<void>([currentName, spec](MikroTikClient &client) { return client.updateHotspotProfile(currentName, spec); });
-}
-
-QCoro::Task<> AutoMikroTikClient::removeHotspotProfile(QString name) {
-    return run<void>([name](MikroTikClient &client) { return client.removeHotspotProfile(name); });
-}
-
-QCoro::Task<QList<HotspotServerDir>> AutoMikroTikClient::getHotspotServerDirs() {
-    return run<QList<HotspotServerDir>>([](MikroTikClient &client) { return client.getHotspotServerDirs(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::setHotspotProfileHtmlDirectory(QString serverProfile, QString folder) {
-    return run<void>([serverProfile, folder](MikroTikClient &client) { return client.setHotspotProfileHtmlDirectory(serverProfile, folder); });
-}
-
-QCoro::Task<QStringList> AutoMikroTikClient::getIpPools() {
-    return run<QStringList>([](MikroTikClient &client) { return client.getIpPools(); });
-}
-
-QCoro::Task<QList<DhcpLease>> AutoMikroTikClient::getDhcpLeases() {
-    return run<QList<DhcpLease>>([](MikroTikClient &client) { return client.getDhcpLeases(); });
-}
-
-QCoro::Task<WanStatus> AutoMikroTikClient::wanStatus(QString iface) {
-    return run<WanStatus>([iface](MikroTikClient &client) { return client.wanStatus(iface); });
-}
-
-QCoro::Task<std::optional<QString>> AutoMikroTikClient::adminMacAddress() {
-    return run<std::optional<QString>>([](MikroTikClient &client) { return client.adminMacAddress(); });
-}
-
-QCoro::Task<QList<RouterFileInfo>> AutoMikroTikClient::listFiles() {
-    return run<QList<RouterFileInfo>>([](MikroTikClient &client) { return client.listFiles(); });
-}
-
-QCoro::Task<QString> AutoMikroTikClient::readTextFile(QString name, qint64 maxBytes) {
-    return run<QString>([name, maxBytes](MikroTikClient &client) { return client.readTextFile(name, maxBytes); });
-}
-
-QCoro::Task<> AutoMikroTikClient::removeFile(QString name) {
-    return run<void>([name](MikroTikClient &client) { return client.removeFile(name); });
-}
-
-QCoro::Task<> AutoMikroTikClient::saveSystemBackup(QString name, QString password) {
-    return run<void>([name, password](MikroTikClient &client) { return client.saveSystemBackup(name, password); });
-}
-
-QCoro::Task<QList<RouterScriptInfo>> AutoMikroTikClient::getScripts(QStringList names) {
-    return run<QList<RouterScriptInfo>>([names](MikroTikClient &client) { return client.getScripts(names); });
-}
-
-QCoro::Task<> AutoMikroTikClient::putScript(RouterScriptSpec spec) {
-    return run<void>([spec](MikroTikClient &client) { return client.putScript(spec); });
-}
-
-QCoro::Task<> AutoMikroTikClient::removeScript(QString name) {
-    return run<void>([name](MikroTikClient &client) { return client.removeScript(name); });
-}
-
-QCoro::Task<> AutoMikroTikClient::runScript(QString name) {
-    return run<void>([name](MikroTikClient &client) { return client.runScript(name); });
-}
-
-QCoro::Task<QList<RouterSchedulerInfo>> AutoMikroTikClient::getSchedulers(QStringList names) {
-    return run<QList<RouterSchedulerInfo>>([names](MikroTikClient &client) { return client.getSchedulers(names); });
-}
-
-QCoro::Task<QList<RouterSchedulerInfo>> AutoMikroTikClient::listSchedulers() {
-    return run<QList<RouterSchedulerInfo>>([](MikroTikClient &client) { return client.listSchedulers(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::putScheduler(RouterSchedulerSpec spec) {
-    return run<void>([spec](MikroTikClient &client) { return client.putScheduler(spec); });
-}
-
-QCoro::Task<> AutoMikroTikClient::removeScheduler(QString name) {
-    return run<void>([name](MikroTikClient &client) { return client.removeScheduler(name); });
-}
-
-QCoro::Task<> AutoMikroTikClient::setSchedulerDisabled(QString name, bool disabled) {
-    return run<void>([name, disabled](MikroTikClient &client) { return client.setSchedulerDisabled(name, disabled); });
-}
-
-QCoro::Task<> AutoMikroTikClient::ensureValidityEngine() {
-    return run<void>([](MikroTikClient &client) { return client.ensureValidityEngine(); });
-}
-
-QCoro::Task<ValidityEngineStatus> AutoMikroTikClient::getValidityEngineStatus() {
-    return run<ValidityEngineStatus>([](MikroTikClient &client) { return client.getValidityEngineStatus(); });
-}
-
-QCoro::Task<QList<RouterLogEntry>> AutoMikroTikClient::getLogs(QStringList keywords, int limit) {
-    return run<QList<RouterLogEntry>>([keywords, limit](MikroTikClient &client) { return client.getLogs(keywords, limit); });
-}
-
-QCoro::Task<> AutoMikroTikClient::blockDevice(QString macAddress, QString comment) {
-    return run<void>([macAddress, comment](MikroTikClient &client) { return client.blockDevice(macAddress, comment); });
-}
-
-QCoro::Task<> AutoMikroTikClient::unblockDevice(QString macAddress) {
-    return run<void>([macAddress](MikroTikClient &client) { return client.unblockDevice(macAddress); });
-}
-
-QCoro::Task<QList<BlockedDevice>> AutoMikroTikClient::listBlockedDevices() {
-    return run<QList<BlockedDevice>>([](MikroTikClient &client) { return client.listBlockedDevices(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::blockSite(QString site) {
-    return run<void>([site](MikroTikClient &client) { return client.blockSite(site); });
-}
-
-QCoro::Task<> AutoMikroTikClient::unblockSite(QString site) {
-    return run<void>([site](MikroTikClient &client) { return client.unblockSite(site); });
-}
-
-QCoro::Task<QStringList> AutoMikroTikClient::listBlockedSites() {
-    return run<QStringList>([](MikroTikClient &client) { return client.listBlockedSites(); });
-}
-
-QCoro::Task<> AutoMikroTikClient::setInternetBlocked(bool blocked) {
-    return run<void>([blocked](MikroTikClient &client) { return client.setInternetBlocked(blocked); });
-}
-
-QCoro::Task<bool> AutoMikroTikClient::internetBlocked() {
-    return run<bool>([](MikroTikClient &client) { return client.internetBlocked(); });
-}
-
-QCoro::Task<TtlRuleStatus> AutoMikroTikClient::getTtlRuleStatus() {
-    return run<TtlRuleStatus>([](MikroTikClient &client) { return client.getTtlRuleStatus(); });
-}
-
-QCoro::Task<TtlRuleStatus> AutoMikroTikClient::setTtlRule(bool enabled) {
-    return run<TtlRuleStatus>([enabled](MikroTikClient &client) { return client.setTtlRule(enabled); });
-}
-
-QCoro::Task<RemoteAccessStatus> AutoMikroTikClient::getRemoteAccess() {
-    return run<RemoteAccessStatus>([](MikroTikClient &client) { return client.getRemoteAccess(); });
-}
-
-QCoro::Task<RemoteAccessSetup> AutoMikroTikClient::enableRemoteAccess(bool rotatePassword, QString apiUser) {
-    return run<RemoteAccessSetup>([rotatePassword, apiUser](MikroTikClient &client) { return client.enableRemoteAccess(rotatePassword, apiUser); });
+QCoro::Task<> AutoMikroTikClient::forward(Call call, Step step) {
+    return this->call(std::move(step), call.repeatSafe);
 }
 
 } // namespace tavix::mikrotik

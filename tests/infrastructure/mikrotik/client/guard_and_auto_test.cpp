@@ -6,6 +6,7 @@
 #include "infrastructure/mikrotik/client/lock_guarded_client.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/client_rules.h"
+#include "infrastructure/mikrotik/router_operations.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "support/container_fixture.h"
 
@@ -372,6 +373,107 @@ TEST_F(AutoClientTest, CloseClosesWhatWasMadeAndRefusesLaterOperations) {
     const std::exception_ptr error = failure(client->ping());
     ASSERT_TRUE(asMikroTikException(error));
     EXPECT_EQ(asMikroTikException(error)->message(), ClientRules::closedText);
+}
+
+// ---- the operation table ----------------------------------------------------------------------
+
+// How the tests above call each row of the table: reads by name, writes by the action the lock
+// names (both actions for a write with a yes/no argument).
+QList<std::pair<QString, Operation>> callsOf(const RouterOpInfo &info) {
+    QList<std::pair<QString, Operation>> found;
+    if (!info.writes) {
+        QList<std::pair<QString, Operation>> reads = everyRead();
+        // (A missing file is an error of the router, not of the wrapper.)
+        reads.append({u"readTextFile"_s, [](MikroTikClient &c) { return discard(c.readTextFile(u"f"_s)); }});
+        for (const auto &[name, read] : reads) {
+            if (name == info.name) {
+                found.append({name, read});
+            }
+        }
+        return found;
+    }
+    for (const Write &write : everyWrite()) {
+        if (write.action == info.action || (!info.actionWhenNo.isEmpty() && write.action == info.actionWhenNo)) {
+            found.append({write.action, write.run});
+        }
+    }
+    return found;
+}
+
+// Answers every operation with a connection failure.
+class UnreachableClient final : public ForwardingMikroTikClient {
+public:
+    bool isDemo() const override { return false; }
+    QString displayName() const override { return u"down"_s; }
+    void close() override {}
+
+protected:
+    QCoro::Task<> forward(Call, Step) override {
+        throw RouterConnectException(RouterConnectFailure::timeout, u"down"_s);
+        co_return;
+    }
+};
+
+TEST_F(GuardTest, TheTableNamesEveryOperationAndTheLockChecksExactlyItsWrites) {
+    EXPECT_EQ(routerOperations().size(), static_cast<qsizetype>(RouterOp::enableRemoteAccess) + 1);
+    tavix::test::waitFor(lock->lock(u"test"_s));
+    for (const RouterOpInfo &info : routerOperations()) {
+        SCOPED_TRACE(info.name.toStdString());
+        const QList<std::pair<QString, Operation>> calls = callsOf(info);
+        ASSERT_EQ(calls.size(), info.actionWhenNo.isEmpty() ? 1 : 2);
+        for (const auto &[label, run] : calls) {
+            router->calls.clear();
+            const std::exception_ptr error = failureOf(run(guarded));
+            EXPECT_EQ(router->calls.isEmpty(), info.writes);
+            try {
+                if (error) {
+                    std::rethrow_exception(error);
+                }
+                EXPECT_FALSE(info.writes) << "a write passed the lock";
+            } catch (const security::EmergencyLockedException &e) {
+                EXPECT_TRUE(info.writes) << "a read was refused";
+                EXPECT_EQ(e.action(), label);
+            } catch (const MikroTikException &) {
+                EXPECT_FALSE(info.writes) << "a write reached the router";
+            }
+        }
+    }
+}
+
+TEST_F(AutoClientTest, OnlyOperationsSafeToRepeatRunAgainOnTheOtherTransport) {
+    for (const RouterOpInfo &info : routerOperations()) {
+        SCOPED_TRACE(info.name.toStdString());
+        const QList<std::pair<QString, Operation>> calls = callsOf(info);
+        ASSERT_FALSE(calls.isEmpty());
+        rest = std::make_shared<InMemoryMikroTikClient>();
+        restMade = 0;
+        auto client = std::make_shared<AutoMikroTikClient>(
+            u"10.0.0.1"_s, [] { return std::make_shared<UnreachableClient>(); }, [this] { ++restMade; return rest; },
+            RouterConnectionMode::api);
+        const Operation &run = calls.first().second;
+        const std::exception_ptr first = failureOf(run(*client));
+        EXPECT_TRUE(dynamic_cast<const RouterConnectException *>(asMikroTikException(first)));
+        const std::exception_ptr second = failureOf(run(*client));
+        EXPECT_EQ(!rest->calls.isEmpty(), info.repeatSafe);
+        if (!info.repeatSafe) {
+            EXPECT_TRUE(dynamic_cast<const RouterConnectException *>(asMikroTikException(second)));
+            EXPECT_EQ(restMade, 0);
+            EXPECT_FALSE(client->currentMode()) << "the next operation detects afresh";
+        }
+    }
+}
+
+TEST_F(AutoClientTest, ATypedCommandRunsAgainOnlyWhenItOnlyReads) {
+    for (const auto &[path, again] : {std::pair{u"/ip/address/print"_s, true}, {u"/system/script/run"_s, false}}) {
+        SCOPED_TRACE(path.toStdString());
+        rest = std::make_shared<InMemoryMikroTikClient>();
+        auto client = std::make_shared<AutoMikroTikClient>(
+            u"10.0.0.1"_s, [] { return std::make_shared<UnreachableClient>(); }, [this] { return rest; },
+            RouterConnectionMode::api);
+        EXPECT_TRUE(failure(client->runCommandPath(path)));
+        failure(client->runCommandPath(path));
+        EXPECT_EQ(rest->count(u"runCommandPath"_s), again ? 1 : 0);
+    }
 }
 
 } // namespace
