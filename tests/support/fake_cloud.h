@@ -7,8 +7,9 @@
 #include "core/cloud/account.h"
 #include "core/cloud/cloud_bootstrap.h"
 
+#include <QCoroSignal>
 #include <QStringList>
-
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,15 @@ public:
         bool anonymous = false;
         std::optional<QString> email;
         std::optional<QString> displayName;
+        QString provider;
+        // What the next reloadAndCheckVerified and reauthenticate answer.
+        bool verified = false;
+        bool reauthenticated = true;
+        // Operations that fail ("signIn", "registerUser", ...), each with its error; every call
+        // is noted in owner->calls as "name(arguments)".
+        std::map<QString, std::exception_ptr> failures;
+        // Held operations wait until release() (for busy states and overlapping calls).
+        QStringList held;
         FakeCloud *owner = nullptr;
         bool needsEmailVerification() const override { return emailToVerify; }
         bool needsPasswordSetup() const override { return passwordToCreate; }
@@ -30,22 +40,74 @@ public:
         std::optional<QString> currentDisplayName() const override { return displayName; }
         std::shared_ptr<void> listenAuthState(AuthStateListener) override { return {}; }
         bool needsRecentLogin() const override { return false; }
-        QString providerId() const override { return anonymous ? QStringLiteral("anonymous") : QString(); }
-        QCoro::Task<QString> signIn(QString, QString) override { co_return QString(); }
-        QCoro::Task<QString> registerUser(QString, QString, QString) override { co_return QString(); }
-        QCoro::Task<QString> signInAnonymously() override { co_return QString(); }
-        QCoro::Task<> sendPasswordReset(QString) override { co_return; }
-        QCoro::Task<> linkWithEmail(QString, QString, QString) override { co_return; }
-        QCoro::Task<> createPassword(QString, QString) override { co_return; }
-        QCoro::Task<> sendEmailVerification() override { co_return; }
-        QCoro::Task<bool> reloadAndCheckVerified() override { co_return false; }
-        QCoro::Task<bool> reauthenticate(std::optional<QString>) override { co_return true; }
+        QString providerId() const override {
+            return !provider.isEmpty() ? provider : anonymous ? QStringLiteral("anonymous") : QString();
+        }
+        QCoro::Task<QString> signIn(QString mail, QString password) override {
+            const QStringList arguments{mail, password};
+            co_await call(QStringLiteral("signIn"), arguments);
+            co_return QStringLiteral("u1");
+        }
+        QCoro::Task<QString> registerUser(QString mail, QString password, QString name) override {
+            const QStringList arguments{mail, password, name};
+            co_await call(QStringLiteral("registerUser"), arguments);
+            co_return QStringLiteral("u1");
+        }
+        QCoro::Task<QString> signInAnonymously() override {
+            const QStringList arguments{};
+            co_await call(QStringLiteral("signInAnonymously"), arguments);
+            co_return QStringLiteral("g1");
+        }
+        QCoro::Task<> sendPasswordReset(QString mail) override {
+            const QStringList arguments{mail};
+            co_await call(QStringLiteral("sendPasswordReset"), arguments);
+        }
+        QCoro::Task<> linkWithEmail(QString mail, QString password, QString name) override {
+            const QStringList arguments{mail, password, name};
+            co_await call(QStringLiteral("linkWithEmail"), arguments);
+        }
+        QCoro::Task<> createPassword(QString password, QString mail) override {
+            const QStringList arguments{password, mail};
+            co_await call(QStringLiteral("createPassword"), arguments);
+        }
+        QCoro::Task<> sendEmailVerification() override {
+            const QStringList arguments{};
+            co_await call(QStringLiteral("sendEmailVerification"), arguments);
+        }
+        QCoro::Task<bool> reloadAndCheckVerified() override {
+            const QStringList arguments{};
+            co_await call(QStringLiteral("reloadAndCheckVerified"), arguments);
+            co_return verified;
+        }
+        QCoro::Task<bool> reauthenticate(std::optional<QString>) override {
+            const QStringList arguments{};
+            co_await call(QStringLiteral("reauthenticate"), arguments);
+            co_return reauthenticated;
+        }
         QCoro::Task<> deleteCurrentUser() override { co_return; }
         QCoro::Task<> signOut() override {
             ++owner->signOuts;
             owner->signOut();
             co_return;
         }
+        // Lets the held calls go on.
+        void release() {
+            held.clear();
+            m_gate.setObjectName(m_gate.objectName() + QLatin1Char('.'));
+        }
+
+    private:
+        QCoro::Task<> call(QString name, QStringList arguments) {
+            owner->calls << name + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
+            while (held.contains(name)) {
+                co_await qCoro(&m_gate, &QObject::objectNameChanged);
+            }
+            auto failure = failures.find(name);
+            if (failure != failures.end()) {
+                std::rethrow_exception(failure->second);
+            }
+        }
+        QObject m_gate;
     };
 
     struct Repository final : cloud::AccountRepository {
@@ -53,10 +115,11 @@ public:
         QCoro::Task<> ensureProfile(QString uid, QString email, QString displayName, bool guest,
                                     QString phone) override {
             owner->calls << QStringLiteral("ensureProfile(%1,%2,%3,%4,%5)")
-                                .arg(uid, email, displayName, guest ? QStringLiteral("guest") : QStringLiteral("user"),
-                                     phone);
+                                .arg(uid, email, displayName,
+                                     guest ? QStringLiteral("guest") : QStringLiteral("user"), phone);
             if (owner->failEnsure) {
-                throw cloud::AccountException(QStringLiteral("تعذر إنشاء الملف"), QStringLiteral("unavailable"));
+                throw cloud::AccountException(QStringLiteral("تعذر إنشاء الملف"),
+                                              QStringLiteral("unavailable"));
             }
             // The document now exists: the next read of the profile finds it.
             owner->profile = cloud::ProfileStream::data(cloud::AccountProfile{});
@@ -86,8 +149,9 @@ public:
             ++profileReads;
             return profile;
         });
-        container.overrideWith(cloud::appBuildNumberProvider,
-                               [this](state::Ref &) -> QCoro::Task<std::optional<int>> { co_return buildNumber; });
+        container.overrideWith(
+            cloud::appBuildNumberProvider,
+            [this](state::Ref &) -> QCoro::Task<std::optional<int>> { co_return buildNumber; });
     }
 
     void signIn(const QString &id, cloud::AccountProfile account = {}) {

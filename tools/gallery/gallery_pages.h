@@ -8,6 +8,10 @@
 
 class QQuickItem;
 
+namespace tavix::state {
+class ProviderContainer;
+}
+
 namespace tavix::gallery {
 
 // One page of the gallery: its file name, the view it loads, its height, what must be in place
@@ -25,6 +29,12 @@ struct Page {
 std::vector<Page> pages();
 // The start-up screens, the home shell with its banners and the app lock screens.
 std::vector<Page> shellPages();
+// The sign-in, verification, password and cloud setup screens, the guest upgrade sheet and the
+// introduction pages.
+std::vector<Page> accountPages();
+// A fresh scene over an open scratch database, signed in as an operator who has seen the
+// introduction; it is the view container until the next scene.
+state::ProviderContainer &openScene(bool cloudReady = true);
 // Closes the database of the last of those pages.
 void endShellScene();
 

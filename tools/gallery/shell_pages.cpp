@@ -12,6 +12,7 @@
 #include "features/app_lock/app_lock_controller.h"
 #include "features/routers/discovery_options.h"
 #include "features/settings/settings_controller.h"
+#include "features/showcase/showcase_providers.h"
 #include "mndp_responder.h"
 
 #include <QDir>
@@ -92,6 +93,7 @@ state::ProviderContainer &freshScene(Database database, bool cloudReady = true) 
     config.features[u"app_lock"_s] = true;
     config.loaded = true;
     c.overrideWithValue(cloud::appConfigProvider, config);
+    showcase::installShowcase(c);
     if (database == Database::open) {
         QCoro::waitFor(c.read(settings::appPreferencesProvider)->setOnboardingDone());
     }
@@ -99,6 +101,12 @@ state::ProviderContainer &freshScene(Database database, bool cloudReady = true) 
     security::EmergencyLockController::setContainer(&c);
     return c;
 }
+
+} // namespace
+
+state::ProviderContainer &openScene(bool cloudReady) { return freshScene(Database::open, cloudReady); }
+
+namespace {
 
 QUrl frame() { return QUrl(u"qrc:/Tavix/Gallery/ScreenFrame.qml"_s); }
 QVariantMap screen(const char *url) { return {{u"screen"_s, QUrl(QString::fromLatin1(url))}, {u"snack"_s, QString()}}; }

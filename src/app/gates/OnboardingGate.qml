@@ -4,6 +4,8 @@ import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Home
 import Tavix.Gates
+import Tavix.Account
+import Tavix.Onboarding
 
 // The introduction pages until they have been finished once, then the home shell.
 Item {
@@ -21,13 +23,11 @@ Item {
 
     Component {
         id: pages
-        AccountPlaceholder {
-            objectName: "onboarding"
-            iconName: "waving_hand"
-            title: "مرحباً بك في تافكس برو"
-            action: Button { text: "تخطي"; onClicked: onboarding.complete() }
-        }
+        OnboardingScreen { onFinished: onboarding.complete() }
     }
 
-    Component { id: home; HomeShell { } }
+    Component {
+        id: home
+        GuestBlockListener { HomeShell { anchors.fill: parent } }
+    }
 }

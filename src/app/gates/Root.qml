@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Gates
+import Tavix.Account
 
 // The root of everything the user sees: one full screen decided by the gates from the state of
 // the database, the cloud, the account and its profile. In the ready state the runner chain and
@@ -63,15 +64,7 @@ Item {
         }
     }
 
-    Component {
-        id: cloudSetup
-        MessageScreen {
-            objectName: "cloudSetup"
-            iconName: "cloud_off"
-            title: "الخدمات السحابية غير مهيأة"
-            text: gates.cloudInitError
-        }
-    }
+    Component { id: cloudSetup; CloudSetupScreen { } }
 
     Component {
         id: identityFailed
@@ -88,29 +81,16 @@ Item {
         }
     }
 
-    Component {
-        id: signIn
-        AccountPlaceholder { objectName: "signIn"; title: "تسجيل الدخول" }
-    }
+    Component { id: signIn; AuthScreen { } }
 
     Component {
         id: verifyEmail
-        AccountPlaceholder {
-            objectName: "verifyEmail"
-            iconName: "mark_email_unread"
-            title: "تأكيد البريد الإلكتروني"
-            action: Button { kind: "outlined"; text: "تسجيل الخروج"; iconName: "logout"; onClicked: gates.signOut() }
-        }
+        VerifyEmailScreen { onVerified: gates.emailVerified() }
     }
 
     Component {
         id: createPassword
-        AccountPlaceholder {
-            objectName: "createPassword"
-            iconName: "password"
-            title: "إنشاء كلمة المرور"
-            action: Button { kind: "outlined"; text: "تسجيل الخروج"; iconName: "logout"; onClicked: gates.signOut() }
-        }
+        CreatePasswordScreen { onPasswordCreated: gates.passwordCreated() }
     }
 
     Component {

@@ -14,6 +14,8 @@ PressableScale {
     property string pillText
     property string pillIcon: ""
     property bool pillFilled: false
+    // A small label before the pill; none when empty.
+    property string badgeText: ""
     property real topInset: 0
 
     factor: 0.98
@@ -63,10 +65,30 @@ PressableScale {
             }
             AppText {
                 width: content.width - 7 * 2.2 - 20 - pill.width - 3 * content.spacing
+                       - (badge.visible ? badge.width + content.spacing : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: banner.text
                 textStyle: Theme.textStyle(13, 1.35, 700, "white")
                 maximumLineCount: 2
+            }
+            Rectangle {
+                id: badge
+                objectName: "bannerBadge"
+                visible: banner.badgeText !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: badgeLabel.implicitWidth + 14
+                height: 22
+                radius: 11
+                color: Qt.rgba(1, 1, 1, 0.18)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.35)
+                AppText {
+                    id: badgeLabel
+                    anchors.centerIn: parent
+                    text: banner.badgeText
+                    textStyle: Theme.textStyle(11, 1.2, 700, "white")
+                    wrapMode: Text.NoWrap
+                }
             }
             Rectangle {
                 id: pill

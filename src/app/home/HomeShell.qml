@@ -93,6 +93,7 @@ Item {
                 id: guest
                 width: parent.width
                 topInset: shell.emergencyBanner || shell.demoBanner ? 0 : home.topInset
+                showcase: shell.showcasePill
                 tapAction: function() { shell.createAccount() }
             }
         }

@@ -5,6 +5,7 @@
 #include "core/cloud/account.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
+#include "features/showcase/showcase_providers.h"
 
 #include <algorithm>
 
@@ -27,7 +28,8 @@ void HomeShellController::attach(state::ProviderContainer *container) {
         return;
     }
     const state::ProviderBase *inputs[] = {&homeTabProvider, &cloud::isGuestProvider, &isDemoClientProvider,
-                                           &security::emergencyLockProvider};
+                                           &security::emergencyLockProvider,
+                                           &showcase::showcaseActiveProvider};
     for (const state::ProviderBase *input : inputs) {
         m_subscriptions.push_back(container->listen(*input, [this] { evaluate(); }));
     }
@@ -40,13 +42,20 @@ void HomeShellController::evaluate() {
     m_visited.insert(m_currentTab);
     m_guest = container.read(cloud::isGuestProvider);
     m_demo = container.read(isDemoClientProvider);
+    // Only a guest's store can answer from the demonstration data; nobody else builds it.
+    m_showcase = false;
+    if (m_guest) {
+        const state::AsyncValue<bool> &showcase = container.read(showcase::showcaseActiveProvider);
+        m_showcase = showcase.value().value_or(false);
+    }
     QObject::disconnect(m_lockConnection);
     m_emergency = false;
     try {
-        const std::shared_ptr<security::EmergencyLock> &lock = container.read(security::emergencyLockProvider);
+        const std::shared_ptr<security::EmergencyLock> &lock =
+            container.read(security::emergencyLockProvider);
         m_emergency = lock->state().locked;
-        m_lockConnection = connect(lock.get(), &security::EmergencyLock::stateChanged, this,
-                                   &HomeShellController::evaluate);
+        m_lockConnection =
+            connect(lock.get(), &security::EmergencyLock::stateChanged, this, &HomeShellController::evaluate);
     } catch (...) {
         // No database yet: no lock to show.
     }

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
 #include <set>
 #include <vector>
 
@@ -23,6 +22,7 @@ class HomeShellController : public QObject {
     Q_PROPERTY(bool demoBanner READ demoBanner NOTIFY changed)
     Q_PROPERTY(bool guestBanner READ guestBanner NOTIFY changed)
     Q_PROPERTY(bool anyBanner READ anyBanner NOTIFY changed)
+    Q_PROPERTY(bool showcasePill READ showcasePill NOTIFY changed)
 public:
     explicit HomeShellController(QObject *parent = nullptr);
     explicit HomeShellController(state::ProviderContainer &container, QObject *parent = nullptr);
@@ -35,6 +35,8 @@ public:
     bool demoBanner() const { return m_demo && !m_guest; }
     bool guestBanner() const { return m_guest; }
     bool anyBanner() const { return emergencyBanner() || demoBanner() || guestBanner(); }
+    // The guest sees the demonstration data.
+    bool showcasePill() const { return m_guest && m_showcase; }
 
     // The back action: leaving the shell is allowed only from the first tab; on any other tab
     // it is refused and the first tab is selected instead.
@@ -57,6 +59,7 @@ private:
     bool m_emergency = false;
     bool m_demo = false;
     bool m_guest = false;
+    bool m_showcase = false;
 };
 
 } // namespace tavix::home

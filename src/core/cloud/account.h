@@ -37,8 +37,9 @@ inline const state::StateProvider<std::optional<AccountProfile>> myProfileProvid
 bool buildIsGuest(state::Ref &ref);
 inline const state::Provider<bool> isGuestProvider{QStringLiteral("isGuest"), buildIsGuest};
 
-// What opens the prompt to create an account (the account layer installs it); nothing by default.
-inline const state::Provider<std::function<void()>> guestUpgradePromptProvider{
+// What opens the prompt to create an account (the guest listener around the home shell puts
+// its own here while it is shown); nothing by default.
+inline const state::StateProvider<std::function<void()>> guestUpgradePromptProvider{
     QStringLiteral("guestUpgradePrompt"), [](state::Ref &) { return std::function<void()>([] {}); }};
 
 // True when the signed-in account is a guest, after opening the prompt to create an account;
@@ -145,5 +146,9 @@ inline const state::StateProvider<std::optional<QString>> pendingDisplayNameProv
     QStringLiteral("pendingDisplayName"), [](state::Ref &) { return std::optional<QString>(); }};
 inline const state::StateProvider<std::optional<QString>> pendingPhoneProvider{
     QStringLiteral("pendingPhone"), [](state::Ref &) { return std::optional<QString>(); }};
+// Raised after every successful interactive sign-in: the session guard then makes this device
+// the account's active device.
+inline const state::StateProvider<bool> pendingSessionClaimProvider{QStringLiteral("pendingSessionClaim"),
+                                                                    [](state::Ref &) { return false; }};
 
 } // namespace tavix::cloud

@@ -8,19 +8,24 @@ using cards::CardBatch;
 using cards::CardStatus;
 using cards::HotspotCard;
 
-ShowcaseCardsRepository::ShowcaseCardsRepository(std::shared_ptr<db::Database> database, GuestCheck guestCheck,
-                                                 PendingRouter activeRouter, PendingRouter viewRouter,
+ShowcaseCardsRepository::ShowcaseCardsRepository(std::shared_ptr<db::Database> database,
+                                                 GuestCheck guestCheck, PendingRouter activeRouter,
+                                                 PendingRouter viewRouter,
                                                  std::shared_ptr<const ShowcaseData> showcase)
-    : CardsRepository(std::move(database), std::move(guestCheck), std::move(activeRouter), std::move(viewRouter))
+    : CardsRepository(std::move(database), std::move(guestCheck), std::move(activeRouter),
+                      std::move(viewRouter))
     , m_showcase(std::move(showcase))
     , m_active([this]() -> QCoro::Task<bool> {
         const qint64 real = co_await CardsRepository::countBatches();
         co_return real == 0;
     }) {}
 
-QCoro::Task<bool> ShowcaseCardsRepository::showcaseActive() { return m_active.get(); }
+QCoro::Task<bool> ShowcaseCardsRepository::showcaseActive() {
+    return m_active.get();
+}
 
-QCoro::Task<QList<CardBatch>> ShowcaseCardsRepository::listBatches(bool activeRouterOnly, std::optional<int> limit) {
+QCoro::Task<QList<CardBatch>> ShowcaseCardsRepository::listBatches(bool activeRouterOnly,
+                                                                   std::optional<int> limit) {
     const bool demo = co_await showcaseActive();
     if (!demo) {
         auto real = co_await CardsRepository::listBatches(activeRouterOnly, limit);

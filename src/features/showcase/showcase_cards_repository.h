@@ -13,8 +13,9 @@ namespace tavix::showcase {
 // Whether the demonstration data is in force is decided once per store object.
 class ShowcaseCardsRepository final : public cards::CardsRepository {
 public:
-    ShowcaseCardsRepository(std::shared_ptr<db::Database> database, GuestCheck guestCheck, PendingRouter activeRouter,
-                            PendingRouter viewRouter, std::shared_ptr<const ShowcaseData> showcase);
+    ShowcaseCardsRepository(std::shared_ptr<db::Database> database, GuestCheck guestCheck,
+                            PendingRouter activeRouter, PendingRouter viewRouter,
+                            std::shared_ptr<const ShowcaseData> showcase);
 
     // True when the real vault in view has no batch; a failed count is kept like an answer.
     QCoro::Task<bool> showcaseActive();

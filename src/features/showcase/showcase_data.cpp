@@ -35,7 +35,8 @@ constexpr std::array<BatchSpec, 3> specs{{
 }};
 
 // The demo router reports these four users of the first batch as connected.
-constexpr std::array<const char16_t *, 4> connectedNames{u"839210000", u"839210731", u"839211462", u"839212193"};
+constexpr std::array<const char16_t *, 4> connectedNames{u"839210000", u"839210731", u"839211462",
+                                                         u"839212193"};
 constexpr int firstConnectedPosition = 20;
 
 const QString demoNote = u"بيانات عرض"_s;
@@ -83,7 +84,8 @@ ShowcaseData::ShowcaseData(QDateTime anchor)
         const QDateTime createdAt = m_today.addSecs(-spec.daysAgo * day + 10 * hour);
 
         cards::CardBatch batch;
-        batch.id = u"B"_s + createdAt.toString(u"yyyyMMdd"_s) + u'-' + QString::number(i + 1).rightJustified(3, u'0');
+        batch.id = u"B"_s + createdAt.toString(u"yyyyMMdd"_s) + u'-' +
+                   QString::number(i + 1).rightJustified(3, u'0');
         batch.createdAt = createdAt;
         batch.cardCount = spec.cards;
         batch.profile = QString::fromUtf16(spec.profile);
@@ -171,8 +173,9 @@ ShowcaseData::ShowcaseData(QDateTime anchor)
             m_transactions.append(topUp);
         }
     }
-    std::stable_sort(m_transactions.begin(), m_transactions.end(),
-                     [](const ShowcaseTransaction &a, const ShowcaseTransaction &b) { return a.createdAt > b.createdAt; });
+    std::stable_sort(
+        m_transactions.begin(), m_transactions.end(),
+        [](const ShowcaseTransaction &a, const ShowcaseTransaction &b) { return a.createdAt > b.createdAt; });
 }
 
 std::map<cards::CardStatus, qint64> ShowcaseData::statusCounts(const QList<cards::HotspotCard> &cards) {

@@ -5,7 +5,9 @@
 #include "app/theme/app_style.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
+#include "features/showcase/showcase_providers.h"
 #include "support/container_fixture.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QQmlProperty>
@@ -95,6 +97,17 @@ TEST_F(Shell, TheBannersFollowTheLockTheDemoClientAndTheGuest) {
     EXPECT_FALSE(shell.emergencyBanner());
     EXPECT_FALSE(shell.guestBanner());
     EXPECT_TRUE(shell.demoBanner());
+}
+
+TEST_F(Shell, TheGuestBannerShowsThePillWhileTheGuestSeesTheDemoData) {
+    showcase::installShowcase(*container);
+    HomeShellController shell(*container);
+    EXPECT_FALSE(shell.showcasePill());
+    account->signInAsGuest();
+    ASSERT_TRUE(test::waitUntil([&] { return shell.showcasePill(); }));
+    // An operator never sees the demonstration data, even with an empty vault.
+    account->signInAsOperator();
+    EXPECT_FALSE(shell.showcasePill());
 }
 
 TEST_F(Shell, TheDataSourceChipTellsWhereTheDataComesFrom) {

@@ -25,22 +25,29 @@ T.Button {
     font: Theme.textStyle(13, 1.25, 700).font
     focusPolicy: Qt.StrongFocus
 
-    contentItem: Row {
-        spacing: control.spacing
-        Icon {
-            visible: control.iconName !== ""
-            name: control.iconName
-            size: 18
-            color: control.contentColor
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            visible: control.text !== ""
-            text: control.text
-            font: control.font
-            color: control.contentColor
-            elide: Text.ElideRight
-            anchors.verticalCenter: parent.verticalCenter
+    // Centred when the button is wider than what it shows.
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: control.spacing
+            Icon {
+                visible: control.iconName !== ""
+                name: control.iconName
+                size: 18
+                color: control.contentColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                visible: control.text !== ""
+                text: control.text
+                font: control.font
+                color: control.contentColor
+                elide: Text.ElideRight
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 

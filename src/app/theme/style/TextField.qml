@@ -11,6 +11,10 @@ T.TextField {
     property string errorText: ""
     property string prefixIconName: ""
     property string suffixIconName: ""
+    // A function run when the end icon is tapped (the eye of a password field); none: no action.
+    property var suffixAction: null
+    // Addresses, numbers and passwords: the text starts at the left also in a mirrored layout.
+    property bool leftToRight: false
     readonly property bool hasError: errorText !== ""
     readonly property bool mirrored: LayoutMirroring.enabled
     readonly property real labelSpace: label !== "" ? labelText.implicitHeight + 2 : 0
@@ -60,6 +64,21 @@ T.TextField {
         color: Theme.onSurfaceVariant
         x: control.mirrored ? 12 : control.width - width - 12
         y: (control.boxHeight - height) / 2
+        TapHandler {
+            enabled: typeof control.suffixAction === "function"
+            margin: 10
+            onTapped: control.suffixAction()
+        }
+        HoverHandler {
+            enabled: typeof control.suffixAction === "function"
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+    Binding {
+        target: control
+        property: "horizontalAlignment"
+        when: control.leftToRight
+        value: control.mirrored ? TextInput.AlignRight : TextInput.AlignLeft
     }
     AppText {
         id: below
