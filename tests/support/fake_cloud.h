@@ -6,6 +6,7 @@
 
 #include "core/cloud/account.h"
 #include "core/cloud/cloud_bootstrap.h"
+#include "core/cloud/document_account_repository.h"
 
 #include <QCoroSignal>
 #include <QStringList>
@@ -110,7 +111,26 @@ public:
         QObject m_gate;
     };
 
-    struct Repository final : cloud::AccountRepository {
+    // Every store call fails: the repository's other operations are not what these tests see.
+    struct NoStore final : cloud::DocumentStore {
+        QCoro::Task<cloud::DocumentSnapshot> get(QString) override {
+            throw cloud::AccountException(QStringLiteral("no store"), QStringLiteral("unavailable"));
+            co_return {};
+        }
+        QCoro::Task<QList<cloud::DocumentSnapshot>> query(cloud::DocumentQuery) override {
+            throw cloud::AccountException(QStringLiteral("no store"), QStringLiteral("unavailable"));
+            co_return {};
+        }
+        QCoro::Task<> commit(QList<cloud::DocumentWrite>) override {
+            throw cloud::AccountException(QStringLiteral("no store"), QStringLiteral("unavailable"));
+            co_return;
+        }
+    };
+
+    struct Repository final : cloud::DocumentAccountRepository {
+        Repository()
+            : DocumentAccountRepository(std::make_shared<NoStore>(), AppClock::system(),
+                                        cloud::AccountStoreKind::cloud) {}
         FakeCloud *owner = nullptr;
         QCoro::Task<> ensureProfile(QString uid, QString email, QString displayName, bool guest,
                                     QString phone) override {

@@ -31,24 +31,6 @@ bool blockGuest(state::ProviderContainer &container) {
     return true;
 }
 
-namespace {
-
-const QString unavailableText = u"خدمة الحسابات غير متاحة في هذه النسخة"_s;
-
-class UnavailableAccountRepository final : public AccountRepository {
-public:
-    QCoro::Task<> ensureProfile(QString, QString, QString, bool, QString) override {
-        throw AccountException(unavailableText);
-        co_return;
-    }
-    QCoro::Task<> upgradeGuest(QString, QString, QString) override {
-        throw AccountException(unavailableText);
-        co_return;
-    }
-};
-
-} // namespace
-
 QString cloudNotReadyText() { return u"خدمة الحسابات غير مهيّأة — تأكد من الاتصال بالإنترنت وأعد فتح التطبيق"_s; }
 
 std::shared_ptr<AuthService> buildAuthService(state::Ref &ref) {
@@ -84,10 +66,6 @@ UidStream buildAuthUid(state::Ref &ref) {
     subscribing->building = false;
     ref.onDispose([handle]() mutable { handle.reset(); });
     return subscribing->first.value_or(UidStream::loading());
-}
-
-std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &) {
-    return std::make_shared<UnavailableAccountRepository>();
 }
 
 std::optional<int> parseBuildNumber(const QString &text) {

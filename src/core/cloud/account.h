@@ -5,6 +5,7 @@
 // error text, and the prompt that offers a guest to create an account.
 
 #include "core/cloud/account_profile.h"
+#include "core/cloud/account_repository.h"
 #include "core/cloud/app_config.h"
 #include "core/cloud/cloud_errors.h"
 #include "core/state/provider_container.h"
@@ -119,18 +120,8 @@ inline const state::StateProvider<UidStream> authUidProvider{QStringLiteral("aut
 // What the gateways to the cloud say while the cloud services were not started.
 QString cloudNotReadyText();
 
-// The cloud data of the account that the gates write.
-class AccountRepository {
-public:
-    virtual ~AccountRepository() = default;
-    // Creates the user's profile document when it does not exist yet.
-    virtual QCoro::Task<> ensureProfile(QString uid, QString email, QString displayName, bool guest,
-                                        QString phone) = 0;
-    // Marks a former guest's profile as a full account.
-    virtual QCoro::Task<> upgradeGuest(QString uid, QString email, QString displayName) = 0;
-};
-
-// Until the account layer installs the real repository every call fails.
+// Over the embedded store on this machine; the cloud set-up installs the one over the cloud's
+// store (makeAccountRepository with AccountStoreKind::cloud).
 std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &ref);
 inline const state::Provider<std::shared_ptr<AccountRepository>> accountRepositoryProvider{
     QStringLiteral("accountRepository"), buildAccountRepository};

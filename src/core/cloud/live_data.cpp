@@ -5,7 +5,9 @@ namespace tavix::cloud {
 namespace {
 
 // Text with its length in front, so that no text can pass for a neighbour's part.
-QString sized(const QString &text) { return QString::number(text.size()) + QLatin1Char(':') + text; }
+QString sized(const QString &text) {
+    return QString::number(text.size()) + QLatin1Char(':') + text;
+}
 
 QString render(const DocumentValue &value) {
     switch (value.type()) {
@@ -26,8 +28,8 @@ QString render(const DocumentValue &value) {
     case DocumentValue::Type::Reference:
         return QStringLiteral("r") + sized(value.reference());
     case DocumentValue::Type::GeoPoint:
-        return QStringLiteral("g%1,%2;")
-            .arg(QString::number(value.geoPoint().latitude, 'g', 17), QString::number(value.geoPoint().longitude, 'g', 17));
+        return QStringLiteral("g%1,%2;").arg(QString::number(value.geoPoint().latitude, 'g', 17),
+                                             QString::number(value.geoPoint().longitude, 'g', 17));
     case DocumentValue::Type::Array: {
         QString out = QStringLiteral("a[");
         for (const DocumentValue &element : value.array()) {
@@ -50,7 +52,8 @@ QString render(const DocumentValue &value) {
 } // namespace
 
 QString documentSignature(const DocumentSnapshot &snapshot) {
-    return snapshot.exists ? QStringLiteral("true|") + render(DocumentValue(snapshot.fields)) : QStringLiteral("false|n");
+    return snapshot.exists ? QStringLiteral("true|") + render(DocumentValue(snapshot.fields))
+                           : QStringLiteral("false|n");
 }
 
 QString querySignature(const QList<DocumentSnapshot> &documents) {
@@ -67,7 +70,8 @@ LiveRefresh &LiveRefresh::instance() {
 }
 
 void LiveRefresh::fire() {
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT refreshed(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT refreshed(); }, Qt::QueuedConnection);
 }
 
 } // namespace tavix::cloud

@@ -19,12 +19,10 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/tasks.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -79,11 +77,12 @@ public:
             }
         });
         m_timer->start(m_every);
-        m_refresh = QObject::connect(&LiveRefresh::instance(), &LiveRefresh::refreshed, m_timer.get(), [weak] {
-            if (auto self = weak.lock()) {
-                self->tick();
-            }
-        });
+        m_refresh =
+            QObject::connect(&LiveRefresh::instance(), &LiveRefresh::refreshed, m_timer.get(), [weak] {
+                if (auto self = weak.lock()) {
+                    self->tick();
+                }
+            });
         tick();
     }
 
@@ -207,7 +206,8 @@ QCoro::Task<LiveRead<T>> readDocument(std::shared_ptr<DocumentStore> store, QStr
     auto reading = store->get(path);
     DocumentSnapshot snapshot = co_await std::move(reading);
     QString signature = documentSignature(snapshot);
-    co_return LiveRead<T>{std::move(signature), [snapshot = std::move(snapshot), map] { return map(snapshot); }};
+    co_return LiveRead<T>{std::move(signature),
+                          [snapshot = std::move(snapshot), map] { return map(snapshot); }};
 }
 
 template <typename T>
@@ -216,7 +216,8 @@ QCoro::Task<LiveRead<T>> readQuery(std::shared_ptr<DocumentStore> store, Documen
     auto reading = store->query(std::move(query));
     QList<DocumentSnapshot> documents = co_await std::move(reading);
     QString signature = querySignature(documents);
-    co_return LiveRead<T>{std::move(signature), [documents = std::move(documents), map] { return map(documents); }};
+    co_return LiveRead<T>{std::move(signature),
+                          [documents = std::move(documents), map] { return map(documents); }};
 }
 } // namespace detail
 
@@ -229,23 +230,20 @@ public:
     static LiveStream<T> doc(std::shared_ptr<DocumentStore> store, QString path,
                              std::function<T(const DocumentSnapshot &)> map, std::chrono::milliseconds every,
                              std::shared_ptr<AppClock> clock) {
-        return LiveStream<T>(
-            [store = std::move(store), path = std::move(path), map = std::move(map)] {
-                return detail::readDocument<T>(store, path, map);
-            },
-            every, std::move(clock));
+        return LiveStream<T>([store = std::move(store), path = std::move(path),
+                              map = std::move(map)] { return detail::readDocument<T>(store, path, map); },
+                             every, std::move(clock));
     }
 
     // Polls a query: all matching documents, with its order and limit.
     template <typename T>
     static LiveStream<T> query(std::shared_ptr<DocumentStore> store, DocumentQuery query,
-                               std::function<T(const QList<DocumentSnapshot> &)> map, std::shared_ptr<AppClock> clock,
+                               std::function<T(const QList<DocumentSnapshot> &)> map,
+                               std::shared_ptr<AppClock> clock,
                                std::chrono::milliseconds every = defaultInterval) {
-        return LiveStream<T>(
-            [store = std::move(store), query = std::move(query), map = std::move(map)] {
-                return detail::readQuery<T>(store, query, map);
-            },
-            every, std::move(clock));
+        return LiveStream<T>([store = std::move(store), query = std::move(query),
+                              map = std::move(map)] { return detail::readQuery<T>(store, query, map); },
+                             every, std::move(clock));
     }
 
     // Every stream listened to at this moment reads again at once.
