@@ -7,6 +7,7 @@
 int main(int argc, char **argv) {
     tavix::test::prepareTestEnvironment(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
+    tavix::test::isolateEachTest();
     int result = 0;
     {
         // A QApplication (not QGuiApplication): Qt Charts' QML types need it.

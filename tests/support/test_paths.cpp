@@ -4,33 +4,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace tavix::test {
 
 namespace {
-QString &scratch() {
+// The process's folder (removed at the end of the run) and the running test's own folder
+// inside it (empty between tests).
+QString &processScratch() {
     static QString path;
     return path;
 }
-} // namespace
+QString &testScratch() {
+    static QString path;
+    return path;
+}
 
-QString sourceDir() { return QStringLiteral(TAVIX_TEST_SOURCE_DIR); }
-QString binDir() { return QStringLiteral(TAVIX_TEST_BIN_DIR); }
-QString scratchDir() { return scratch(); }
-
-void prepareTestEnvironment(const char *programName) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        qputenv("QT_QUICK_BACKEND", "software");
-    }
-    const QString name = QFileInfo(QString::fromLocal8Bit(programName)).fileName();
-    scratch() = QStringLiteral(TAVIX_TEST_SCRATCH_ROOT) + QLatin1Char('/') + name + QLatin1Char('-') +
-                QString::number(::getpid());
-    QDir(scratch()).removeRecursively();
+// HOME and the XDG folders inside `root`. The runtime folder stays the process's: sockets of
+// helpers started once per run live there.
+void pointHomeAt(const QString &root, bool withRuntime) {
     const struct {
         const char *variable;
         const char *folder;
@@ -40,17 +33,68 @@ void prepareTestEnvironment(const char *programName) {
                    {"XDG_DATA_HOME", "data"},
                    {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto &f : folders) {
-        const QString path = scratch() + QLatin1Char('/') + QString::fromLatin1(f.folder);
+        if (!withRuntime && qstrcmp(f.variable, "XDG_RUNTIME_DIR") == 0) {
+            continue;
+        }
+        const QString path = root + QLatin1Char('/') + QString::fromLatin1(f.folder);
         QDir().mkpath(path);
         qputenv(f.variable, QFile::encodeName(path));
     }
-    QFile::setPermissions(scratch() + QStringLiteral("/runtime"),
+}
+
+// Gives every test a fresh folder of its own, before its fixture is made, so that nothing an
+// earlier test of the same program left behind can reach it.
+class ScratchPerTest final : public ::testing::EmptyTestEventListener {
+    // Numbered, not named: a socket of a test's own bus must stay within the length that
+    // Unix sockets allow.
+    void OnTestStart(const ::testing::TestInfo &) override {
+        testScratch() = processScratch() + QStringLiteral("/t") + QString::number(++m_started);
+        QDir(testScratch()).removeRecursively();
+        QDir().mkpath(testScratch());
+        pointHomeAt(testScratch(), false);
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override {
+        testScratch().clear();
+        pointHomeAt(processScratch(), false);
+    }
+
+    int m_started = 0;
+};
+} // namespace
+
+QString sourceDir() {
+    return QStringLiteral(TAVIX_TEST_SOURCE_DIR);
+}
+QString binDir() {
+    return QStringLiteral(TAVIX_TEST_BIN_DIR);
+}
+QString scratchDir() {
+    return testScratch().isEmpty() ? processScratch() : testScratch();
+}
+
+void prepareTestEnvironment(const char *programName) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
+    const QString name = QFileInfo(QString::fromLocal8Bit(programName)).fileName();
+    processScratch() = QStringLiteral(TAVIX_TEST_SCRATCH_ROOT) + QLatin1Char('/') + name + QLatin1Char('-') +
+                       QString::number(::getpid());
+    QDir(processScratch()).removeRecursively();
+    pointHomeAt(processScratch(), true);
+    QFile::setPermissions(processScratch() + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void isolateEachTest() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchPerTest);
+}
+
 void cleanTestEnvironment() {
-    if (!scratch().isEmpty()) {
-        QDir(scratch()).removeRecursively();
+    if (!processScratch().isEmpty()) {
+        QDir(processScratch()).removeRecursively();
     }
 }
 

@@ -11,7 +11,7 @@ namespace tavix::gates {
 namespace {
 int chainsBuilt = 0;
 int chainsAlive = 0;
-bool firstFrameRunDone = false;
+bool firstFrameRan = false;
 } // namespace
 
 const std::vector<RunnerSchedule> &rootRunnerSchedules() {
@@ -42,6 +42,10 @@ BackgroundRunner::~BackgroundRunner() = default;
 
 bool BackgroundRunner::scheduled() const { return m_timer && m_timer->isActive(); }
 
+bool BackgroundRunner::firstFrameRunDone() {
+    return firstFrameRan;
+}
+
 void BackgroundRunner::start() {
     using Kind = RunnerSchedule::Kind;
     if (m_schedule.kind != Kind::periodic && m_schedule.kind != Kind::afterFirstFrame) {
@@ -49,7 +53,7 @@ void BackgroundRunner::start() {
         // their features deliver.
         return;
     }
-    if (m_schedule.kind == Kind::afterFirstFrame && firstFrameRunDone) {
+    if (m_schedule.kind == Kind::afterFirstFrame && firstFrameRan) {
         return; // once per process, not once per chain
     }
     m_timer = m_clock->createTimer();
@@ -62,7 +66,7 @@ void BackgroundRunner::turn() {
     if (m_schedule.kind == RunnerSchedule::Kind::periodic) {
         m_timer->start(m_schedule.period);
     } else {
-        firstFrameRunDone = true;
+        firstFrameRan = true;
     }
     if (!m_container || m_container->read(cloud::isGuestProvider)) {
         return;

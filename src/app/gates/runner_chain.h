@@ -44,6 +44,8 @@ public:
     const RunnerSchedule &schedule() const { return m_schedule; }
     int turns() const { return m_turns; }
     bool scheduled() const;
+    // Whether the run after the first frame has happened in this process (it happens once).
+    static bool firstFrameRunDone();
 
 Q_SIGNALS:
     void turned();

@@ -262,7 +262,8 @@ TEST_F(RootView, TheRunnerChainIsBuiltOncePerEntryIntoTheReadyStateAndStopsWhenI
     ASSERT_TRUE(test::waitUntil([&] { return find("runnerChain") != nullptr; }));
     EXPECT_EQ(RunnerChain::builtCount(), before + 1);
     const int timers = clock->activeTimerCount();
-    EXPECT_GE(timers, 5); // the periodic runners and the first-frame run
+    // The periodic runners, and the first-frame run unless an earlier chain of this process had it.
+    EXPECT_GE(timers, BackgroundRunner::firstFrameRunDone() ? 4 : 5);
 
     // The gates decide again on every change; the chain stays.
     QQuickItem *chain = find("runnerChain");
