@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,63 @@ QCoro::Task<> openSchema(Transaction txn) {
     }
     // A pragma takes no bound values; the version is a constant of the code.
     co_await txn.execute(u"PRAGMA user_version = "_s + QString::number(schema::currentVersion));
+}
+
+QString damagedText(const QString &path) {
+    return u"ملف قاعدة البيانات تالف ولا يمكن فتحه ("_s + path +
+           u"). لم يُعدَّل أي شيء فيه — استعد نسخة احتياطية منه، أو انقله من مكانه ليبدأ التطبيق بملف جديد."_s;
+}
+
+QString readOnlyText(const QString &path) {
+    return u"لا يمكن الكتابة في ملف قاعدة البيانات ("_s + path +
+           u"): الملف أو مجلده للقراءة فقط. امنح حسابك صلاحية الكتابة عليهما ثم أعد المحاولة — لم يُعدَّل أي شيء في بياناتك."_s;
+}
+
+bool isDamage(const DatabaseException &e) {
+    return e.code() == SQLITE_CORRUPT || e.code() == SQLITE_NOTADB;
+}
+
+bool isRefusedWrite(const DatabaseException &e) {
+    return e.code() == SQLITE_READONLY || e.code() == SQLITE_CANTOPEN || e.code() == SQLITE_PERM;
+}
+
+// Ends the write probe's transaction by rolling it back once its write went through.
+struct ProbeWritten {};
+
+QCoro::Task<> writeProbe(Transaction txn) {
+    const QVariant version = co_await txn.queryValue(u"PRAGMA user_version"_s);
+    co_await txn.execute(u"PRAGMA user_version = "_s + QString::number(version.toLongLong()));
+    throw ProbeWritten{};
+}
+
+// Before anything is written: SQLite's quick check of every page, and a write transaction that
+// is rolled back, so that a damaged file and one that cannot take writes are refused at open
+// with their own texts, not at the first write somewhere later. Neither changes the file.
+QCoro::Task<> checkFile(std::shared_ptr<Database> db) {
+    try {
+        const Rows report = co_await db->query(u"PRAGMA quick_check"_s);
+        if (report.size() != 1 || report.front().at(0).toString() != u"ok"_s) {
+            throw StateError(damagedText(db->path()));
+        }
+    } catch (const DatabaseException &e) {
+        if (isDamage(e)) {
+            throw StateError(damagedText(db->path()));
+        }
+        throw;
+    }
+    try {
+        auto probing = db->transaction(writeProbe, TransactionMode::Immediate);
+        co_await std::move(probing);
+    } catch (const ProbeWritten &) {
+    } catch (const DatabaseException &e) {
+        if (isDamage(e)) {
+            throw StateError(damagedText(db->path()));
+        }
+        if (isRefusedWrite(e)) {
+            throw StateError(readOnlyText(db->path()));
+        }
+        throw;
+    }
 }
 
 // What the provider keeps for its disposal: the database once it is open, or the word that it
@@ -67,6 +125,7 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openAt(QString path) {
     std::shared_ptr<Database> db = co_await Database::open(path);
     std::exception_ptr error;
     try {
+        co_await checkFile(db);
         co_await db->transaction(openSchema, TransactionMode::Exclusive);
     } catch (...) {
         error = std::current_exception();

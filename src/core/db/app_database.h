@@ -11,7 +11,8 @@ namespace tavix::db {
 
 // The application's local database `tavixdesk.db`, opened once at start-up at the current
 // schema version: a new file gets the whole schema, an older one is migrated step by step, and
-// a file of a newer build is refused untouched. The version check, the creation, every
+// a file of a newer build is refused untouched. A file with damaged pages, or one that cannot
+// take writes, is refused at open with its own text, also untouched. The version check, the creation, every
 // migration and the version update run in one exclusive transaction, so a failure leaves the
 // file exactly as it was.
 class AppDatabase {

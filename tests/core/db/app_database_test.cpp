@@ -2,12 +2,17 @@
 #include "core/db/schema.h"
 #include "support/database_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace tavix;
@@ -352,6 +357,141 @@ TEST(AppDatabase, NewerFileIsRefusedAndLeftByteForByte) {
                   "حدّث التطبيق إلى آخر إصدار — لم يُعدَّل أي شيء في بياناتك."_s);
     }
     EXPECT_EQ(bytesOf(path), before);
+}
+
+namespace {
+QByteArray sha256Of(const QString &path) {
+    return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256).toHex();
+}
+
+// A file that nobody may write, also for root (who ignores the permission bits): immutable
+// while the guard lives. False when the file system cannot do that.
+class WriteProtection {
+public:
+    explicit WriteProtection(QString path)
+        : m_path(std::move(path)) {
+        if (::geteuid() != 0) {
+            m_active = QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            return;
+        }
+        m_immutable = true;
+        m_active = QProcess::execute(u"chattr"_s, {u"+i"_s, m_path}) == 0;
+    }
+    ~WriteProtection() {
+        if (m_immutable) {
+            QProcess::execute(u"chattr"_s, {u"-i"_s, m_path});
+        }
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    WriteProtection(const WriteProtection &) = delete;
+    WriteProtection &operator=(const WriteProtection &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_active = false;
+};
+
+// A file at the current version with enough rows to fill several pages.
+void currentFileWithCards(const QString &path) {
+    auto app = openApp(path);
+    insertBatch(app->db(), u"B20240101-001"_s);
+    std::vector<SqlArgs> cards;
+    for (int serial = 1; serial <= 300; ++serial) {
+        cards.push_back(
+            sqlArgs(u"MO-"_s + QString::number(serial), serial, u"u"_s + QString::number(serial)));
+    }
+    auto inserting = app->db()->transaction([cards = std::move(cards)](Transaction txn) -> QCoro::Task<> {
+        co_await txn.executeMany(
+            u"INSERT INTO cards(id, serial, batch_id, username, password, profile, created_at, "
+            "updated_at) VALUES(?, ?, 'B20240101-001', ?, 'pw', 'p', 1, 1)"_s,
+            cards);
+    });
+    test::waitFor(std::move(inserting));
+    test::waitFor(app->close());
+}
+} // namespace
+
+TEST(AppDatabase, DamagedOrUnwritableFilesAreRefusedAtOpenAndLeftAsTheyWere) {
+    const QString damaged = u"ملف قاعدة البيانات تالف ولا يمكن فتحه (%1). لم يُعدَّل أي شيء فيه — استعد نسخة "
+                            "احتياطية منه، أو انقله من مكانه ليبدأ التطبيق بملف جديد."_s;
+    const QString readOnly = u"لا يمكن الكتابة في ملف قاعدة البيانات (%1): الملف أو مجلده للقراءة فقط. امنح "
+                             "حسابك صلاحية الكتابة عليهما ثم أعد المحاولة — لم يُعدَّل أي شيء في بياناتك."_s;
+    const QString newer =
+        u"قاعدة البيانات من إصدار أحدث للتطبيق (مخطط 8) ولا يمكن فتحها بهذا الإصدار (مخطط 7). "
+        "حدّث التطبيق إلى آخر إصدار — لم يُعدَّل أي شيء في بياناتك."_s;
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> make; // writes the file before the open
+        bool writeProtect;
+        QString error; // empty: opens at the current version; %1 is the file's path
+    };
+    const Case cases[] = {
+        {"good", currentFileWithCards, false, {}},
+        {"empty",
+         [](const QString &path) {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+         },
+         false,
+         {}},
+        {"damaged pages",
+         [](const QString &path) {
+             currentFileWithCards(path);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             const qint64 pageSize = 4096;
+             ASSERT_GT(file.size(), 6 * pageSize);
+             file.seek(3 * pageSize);
+             file.write(QByteArray(int(2 * pageSize), char(0xA5)));
+         },
+         false, damaged},
+        {"not a database",
+         [](const QString &path) {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+             file.write(QByteArray(8192, 'x'));
+         },
+         false, damaged},
+        {"read-only at the current version", currentFileWithCards, true, readOnly},
+        {"newer version",
+         [](const QString &path) {
+             currentFileWithCards(path);
+             auto raw = test::waitFor(Database::open(path));
+             test::waitFor(raw->execute(u"PRAGMA user_version = 8"_s));
+             test::waitFor(raw->close());
+         },
+         false, newer},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathFor(u"check-"_s + QString::number(++index) + u".db"_s);
+        c.make(path);
+        std::optional<WriteProtection> protection;
+        if (c.writeProtect) {
+            protection.emplace(path);
+            if (!protection->active()) {
+                ADD_FAILURE() << "cannot write-protect a file here";
+                continue;
+            }
+        }
+        const QByteArray before = sha256Of(path);
+        try {
+            auto app = openApp(path);
+            EXPECT_TRUE(c.error.isEmpty()) << "opened";
+            EXPECT_EQ(value(app->db(), u"PRAGMA user_version"_s).toInt(), 7);
+            test::waitFor(app->close());
+            continue;
+        } catch (const StateError &e) {
+            const QString expected =
+                c.error.contains(u"%1"_s) ? c.error.arg(QFileInfo(path).absoluteFilePath()) : c.error;
+            EXPECT_EQ(e.message(), expected);
+        }
+        EXPECT_EQ(sha256Of(path), before);
+        EXPECT_FALSE(QFile::exists(path + u"-journal"_s));
+    }
 }
 
 TEST(AppDatabase, FailureInTheMiddleOfTheLastStepLeavesTheFileUntouched) {
