@@ -1,11 +1,15 @@
 // The secret store over the host's keychain plug-in, three ways: a real Secret Service (the
 // unlocked throw-away keyring of scripts/test.sh), no session bus at all, and a Secret Service
 // that refuses every call. The last two run in child processes of their own, so that their
-// session bus is the one they set up.
+// session bus is the one they set up. The router secrets take over an older install's clear
+// password the same two ways.
 
+#include "core/security/router_secrets.h"
 #include "core/security/secret_store.h"
+#include "core/utils/platform_plugins.h"
 #include "host/plugins/secure_storage_keychain.h"
 #include "host/private_bus.h"
+#include "support/container_fixture.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
 
@@ -157,4 +161,67 @@ TEST(KeychainChild, RefusingService) {
     EXPECT_FALSE(console.contains(u"top-secret"_s));
     EXPECT_FALSE(store.persistent());
     EXPECT_EQ(test::waitFor(store.read(u"router.password"_s)), std::optional<QString>(u"top-secret"_s));
+}
+
+namespace {
+bool hasKeyring() {
+    return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") &&
+           QDBusConnection::sessionBus().isConnected() &&
+           !QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty();
+}
+
+QString lookUp(const QString &key) {
+    QProcess lookup;
+    lookup.start(u"secret-tool"_s, {u"lookup"_s, u"server"_s, service, u"user"_s, key});
+    lookup.waitForFinished(10'000);
+    return QString::fromUtf8(lookup.readAllStandardOutput());
+}
+
+class KeychainRouterSecrets : public test::ContainerTest {
+protected:
+    void SetUp() override {
+        ContainerTest::SetUp();
+        container->overrideWithValue(pluginRegistryProvider,
+                                     static_cast<const host::PluginRegistry *>(&registry));
+        run(u"INSERT INTO router_settings(router_id, key, value) VALUES('r1', 'router.password', 'كلمة قديمة')"_s);
+    }
+    QString readPassword() {
+        return test::waitFor(container->read(security::routerSecretsProvider)->readPassword(),
+                             std::chrono::seconds(30));
+    }
+    QStringList clearPasswords() {
+        return rows(u"SELECT value FROM router_settings WHERE key = 'router.password'"_s);
+    }
+
+    host::PluginRegistry registry = keychainRegistry();
+};
+} // namespace
+
+TEST_F(KeychainRouterSecrets, AClearPasswordLeavesTheSettingsOnceItIsInTheKeyring) {
+    if (!hasKeyring()) {
+        GTEST_SKIP() << "needs the session bus and keyring that scripts/test.sh starts";
+    }
+    EXPECT_EQ(readPassword(), u"كلمة قديمة"_s);
+    ASSERT_TRUE(container->read(security::secretStoreProvider)->persistent());
+    EXPECT_EQ(lookUp(u"router.password"_s), u"كلمة قديمة"_s);
+    EXPECT_TRUE(clearPasswords().isEmpty());
+    EXPECT_EQ(readPassword(), u"كلمة قديمة"_s); // now from the keyring
+    test::waitFor(container->read(security::secretStoreProvider)->remove(u"router.password"_s));
+}
+
+TEST(KeychainSecretStore, WithoutASessionBusTheClearPasswordStays) {
+    QString output;
+    EXPECT_EQ(runChild("KeychainRouterSecrets.ClearPasswordWithoutService", "clear-no-service",
+                       u"unix:path=/nonexistent/bus"_s, &output),
+              0)
+        << output.toStdString();
+}
+
+TEST_F(KeychainRouterSecrets, ClearPasswordWithoutService) {
+    if (!isChild("clear-no-service")) {
+        GTEST_SKIP() << "runs as a child of KeychainSecretStore";
+    }
+    EXPECT_EQ(readPassword(), u"كلمة قديمة"_s);
+    EXPECT_FALSE(container->read(security::secretStoreProvider)->persistent());
+    EXPECT_EQ(clearPasswords(), QStringList{u"كلمة قديمة"_s}); // the next start still has it
 }

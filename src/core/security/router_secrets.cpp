@@ -21,9 +21,10 @@ QCoro::Task<QString> readPasswordOf(std::shared_ptr<settings::SettingsStore> set
     if (!legacy->isEmpty()) {
         co_await secrets->write(key, *legacy);
     }
-    // The clear copy goes, also when the secret store lives only in memory for this run: a
-    // password is never kept in clear. A guest's store cannot write, so it stays for them.
-    if (!settings->guestMode()) {
+    // The clear copy goes only once the password lives in a store that keeps it past this run:
+    // with the in-memory fallback it would be lost at the next start. A guest's settings cannot
+    // be written, so it stays for them too.
+    if (secrets->persistent() && !settings->guestMode()) {
         co_await settings->remove(legacyKey);
     }
     co_return *legacy;

@@ -157,13 +157,24 @@ TEST_F(RouterSecretsTest, AClearPasswordOfAnOlderInstallMovesToTheCredentialStor
     EXPECT_EQ(test::waitFor(secrets()->readPassword()), u"from-store"_s);
 }
 
-TEST_F(RouterSecretsTest, WithoutACredentialStoreTheClearCopyStillGoes) {
-    storage->failWith = SecureStorageReply::Status::noBackend;
-    leaveClearPassword(u"r1"_s, u"legacy"_s);
-    EXPECT_EQ(test::waitFor(secrets()->readPassword()), u"legacy"_s);
-    EXPECT_TRUE(clearPasswords().isEmpty());
-    EXPECT_FALSE(read(secretStoreProvider)->persistent());
-    EXPECT_EQ(test::waitFor(secrets()->readPassword()), u"legacy"_s); // from memory, for this run
+TEST_F(RouterSecretsTest, WithOnlyTheMemoryFallbackTheClearCopyStays) {
+    for (const auto status : {SecureStorageReply::Status::noBackend, SecureStorageReply::Status::failed}) {
+        SCOPED_TRACE(int(status));
+        container->invalidate(secretStoreProvider); // a new run: the credential store is tried again
+        storage->failWith = status;
+        leaveClearPassword(u"r1"_s, u"legacy"_s);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(test::waitFor(secrets()->readPassword()), u"legacy"_s);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(read(secretStoreProvider)->persistent());
+        // Kept, so that the next start still has the password; it stays the only clear copy.
+        EXPECT_EQ(clearPasswords(), QStringList{u"r1|legacy"_s});
+        EXPECT_EQ(test::waitFor(secrets()->readPassword()), u"legacy"_s);
+        // A new password never goes into the settings, and the old clear one cannot shadow it.
+        test::waitFor(secrets()->writePassword(u"new"_s));
+        EXPECT_TRUE(clearPasswords().isEmpty());
+        EXPECT_EQ(test::waitFor(secrets()->readPassword()), u"new"_s);
+    }
 }
 
 TEST_F(RouterSecretsTest, GuestsReadButNeverWrite) {
