@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -86,7 +87,15 @@ ApiSentenceDecoder::ApiSentenceDecoder()
     : m_buffer(4096, '\0') {}
 
 QList<QStringList> ApiSentenceDecoder::add(QByteArrayView chunk) {
-    QList<QStringList> sentences;
+    QList<QStringList> words;
+    for (Sentence &sentence : addSized(chunk)) {
+        words << std::move(sentence.words);
+    }
+    return words;
+}
+
+QList<ApiSentenceDecoder::Sentence> ApiSentenceDecoder::addSized(QByteArrayView chunk) {
+    QList<Sentence> sentences;
     if (!chunk.isEmpty()) {
         const qsizetype size = chunk.size();
         if (m_write + size > m_buffer.size()) {
@@ -116,19 +125,32 @@ QList<QStringList> ApiSentenceDecoder::add(QByteArrayView chunk) {
             break;
         }
         const quint32 length = ApiCodec::decodeLength(QByteArrayView(m_buffer), m_read);
+        // Judged before the word arrives: a peer cannot make the buffer grow past the limits.
+        if (length > ApiLimits::wordBytes) {
+            throw ApiFormatException(u"RouterOS API: word of "_s + QString::number(length) +
+                                     u" bytes over the limit of "_s + QString::number(ApiLimits::wordBytes));
+        }
+        if (m_sentenceBytes + prefix + qsizetype(length) > ApiLimits::sentenceBytes) {
+            throw ApiFormatException(u"RouterOS API: sentence over the limit of "_s +
+                                     QString::number(ApiLimits::sentenceBytes) + u" bytes"_s);
+        }
         if (static_cast<quint64>(unread) < static_cast<quint64>(prefix) + length) {
             break;
         }
         const qsizetype start = m_read + prefix;
         m_read = start + static_cast<qsizetype>(length);
+        m_sentenceBytes += prefix + qsizetype(length);
         if (length > 0) {
+            if (m_words.size() >= ApiLimits::sentenceWords) {
+                throw ApiFormatException(u"RouterOS API: sentence over the limit of "_s +
+                                         QString::number(ApiLimits::sentenceWords) + u" words"_s);
+            }
             // Malformed UTF-8 becomes the replacement character instead of failing.
             QStringDecoder utf8(QStringDecoder::Utf8);
             m_words << utf8.decode(
                 QByteArrayView(m_buffer.constData() + start, static_cast<qsizetype>(length)));
         } else {
-            sentences << m_words;
-            m_words.clear();
+            sentences << Sentence{std::exchange(m_words, {}), std::exchange(m_sentenceBytes, 0)};
         }
     }
     if (m_read == m_write) {

@@ -33,21 +33,43 @@ struct ApiCodec {
     static quint32 decodeLength(QByteArrayView buffer, qsizetype pos);
 };
 
+// How much one peer may make the client hold. Far above the largest real reply (a whole
+// 8-million-character file in one word, 100,000 hotspot users in one print), far below what
+// would exhaust the machine.
+struct ApiLimits {
+    static constexpr qsizetype wordBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype sentenceBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype sentenceWords = 10'000;
+    static constexpr qsizetype replyRows = 500'000;
+    static constexpr qsizetype replyBytes = 64 * 1024 * 1024;
+};
+
 // Turns received chunks, split anywhere, into complete sentences. One buffer for the life of
 // the connection, compacted in place and grown by doubling; words are decoded once complete.
 class ApiSentenceDecoder {
 public:
+    struct Sentence {
+        QStringList words;
+        qsizetype bytes = 0; // on the wire, prefixes and the closing empty word included
+    };
+
     ApiSentenceDecoder();
     // The sentences completed by this chunk; incomplete data waits for the next one. Throws
-    // ApiFormatException on a control byte.
+    // ApiFormatException on a control byte, and on a word or a sentence over the limits
+    // (a declared length is judged as soon as its prefix is there).
     QList<QStringList> add(QByteArrayView chunk);
+    // The same, with the size of each sentence.
+    QList<Sentence> addSized(QByteArrayView chunk);
     qsizetype bufferSize() const { return m_buffer.size(); }
+    // Whether part of a word or of a sentence has arrived and waits for the rest.
+    bool midSentence() const { return m_write > m_read || !m_words.isEmpty(); }
 
 private:
     QByteArray m_buffer;
     qsizetype m_read = 0;
     qsizetype m_write = 0;
     QStringList m_words;
+    qsizetype m_sentenceBytes = 0;
 };
 
 // One reply sentence.

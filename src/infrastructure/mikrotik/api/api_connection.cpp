@@ -48,6 +48,7 @@ struct ApiConnection::Pending {
     quint64 sequence = 0;
     quint64 chunksAtStart = 0;
     QList<TextRow> rows;
+    qsizetype replyBytes = 0; // of every sentence of the reply so far
     QPromise<ApiResponse> promise;
     std::optional<ApiProtocolException> trap;
     std::unique_ptr<ClockTimer, DeleteLater> timer;
@@ -150,22 +151,22 @@ void ApiConnection::onData(const QByteArray &chunk) {
     m_lastActivity = m_clock->now();
     m_lastReceive = m_lastActivity;
     ++m_receivedChunks;
-    QList<QStringList> sentences;
+    QList<ApiSentenceDecoder::Sentence> sentences;
     try {
-        sentences = m_decoder.add(chunk);
+        sentences = m_decoder.addSized(chunk);
     } catch (const ApiFormatException &e) {
         shutdown(ApiProtocolException(ApiErrorKind::lost, e.message()));
         return;
     }
-    for (const QStringList &words : std::as_const(sentences)) {
+    for (const ApiSentenceDecoder::Sentence &sentence : std::as_const(sentences)) {
         if (m_closed) {
             return;
         }
-        dispatch(ApiSentence::parse(words));
+        dispatch(ApiSentence::parse(sentence.words), sentence.bytes);
     }
 }
 
-void ApiConnection::dispatch(const ApiSentence &sentence) {
+void ApiConnection::dispatch(const ApiSentence &sentence, qsizetype bytes) {
     if (sentence.reply == u"!fatal"_s) {
         shutdown(ApiProtocolException(ApiErrorKind::fatal, sentence.message()));
         return;
@@ -180,6 +181,16 @@ void ApiConnection::dispatch(const ApiSentence &sentence) {
     }
     if (!pending) {
         return; // a late reply, or a tag that is not ours
+    }
+    pending->replyBytes += bytes;
+    const bool rowTooMany = sentence.reply == u"!re"_s && pending->rows.size() >= ApiLimits::replyRows;
+    if (rowTooMany || pending->replyBytes > ApiLimits::replyBytes) {
+        // A reply this large is no router's: the stream is not trusted any further.
+        shutdown(ApiProtocolException(
+            ApiErrorKind::lost, u"RouterOS API: reply to "_s + pending->command + u" over the limit of "_s +
+                                    QString::number(ApiLimits::replyRows) + u" rows or "_s +
+                                    QString::number(ApiLimits::replyBytes) + u" bytes"_s));
+        return;
     }
     if (sentence.reply == u"!re"_s) {
         pending->rows << sentence.attributes;
@@ -219,7 +230,12 @@ void ApiConnection::onTimeout(const QString &key, const std::shared_ptr<Pending>
     for (const auto &entry : std::as_const(m_pending)) {
         olderWaiting = olderWaiting || entry.second->sequence < pending->sequence;
     }
-    if (olderWaiting || m_receivedChunks > pending->chunksAtStart) {
+    if (olderWaiting) {
+        return;
+    }
+    // A reply cut off in the middle of a word or a sentence leaves the stream where no later
+    // reply can be trusted: the connection goes, as a silent one does.
+    if (m_receivedChunks > pending->chunksAtStart && !m_decoder.midSentence()) {
         return;
     }
     shutdown(ApiProtocolException(ApiErrorKind::lost, u"connection dropped after timeout"_s));

@@ -66,7 +66,7 @@ public:
 private:
     struct Pending;
     void onData(const QByteArray &chunk);
-    void dispatch(const ApiSentence &sentence);
+    void dispatch(const ApiSentence &sentence, qsizetype bytes);
     void onTimeout(const QString &key, const std::shared_ptr<Pending> &pending);
     void shutdown(const ApiProtocolException &error);
     std::shared_ptr<Pending> take(const QString &key);

@@ -143,6 +143,45 @@ TEST(ApiSentenceDecoder, GrowsCompactsAndToleratesBadText) {
     EXPECT_THROW(decoder.add(QByteArray("\xF1")), ApiFormatException);
 }
 
+TEST(ApiSentenceDecoder, RefusesWordsAndSentencesOverTheLimits) {
+    // The largest word there may be still passes whole.
+    ApiSentenceDecoder largest;
+    const QByteArray biggest = QByteArray(ApiLimits::wordBytes, 'a');
+    const auto out = largest.addSized(ApiCodec::encodeLength(biggest.size()) + biggest + '\0');
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].words.value(0).size(), ApiLimits::wordBytes);
+    EXPECT_EQ(out[0].bytes, ApiLimits::wordBytes + 5);
+
+    const QByteArray twelveMiB = ApiCodec::encodeLength(12 << 20) + QByteArray(12 << 20, 'b');
+    QByteArray tinyWords;
+    for (int i = 0; i <= ApiLimits::sentenceWords; ++i) {
+        tinyWords += "\x01z";
+    }
+    struct Case {
+        const char *name;
+        QByteArray stream;
+        const char *error;
+    } cases[] = {
+        // Refused from its prefix alone, before any of it arrives.
+        {"a word one byte too long", ApiCodec::encodeLength(ApiLimits::wordBytes + 1),
+         "RouterOS API: word of 16777217 bytes over the limit of 16777216"},
+        {"three words of 12 MiB", twelveMiB + twelveMiB + ApiCodec::encodeLength(12 << 20),
+         "RouterOS API: sentence over the limit of 33554432 bytes"},
+        {"too many words", tinyWords, "RouterOS API: sentence over the limit of 10000 words"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiSentenceDecoder decoder;
+        try {
+            decoder.add(c.stream);
+            ADD_FAILURE() << "accepted";
+        } catch (const ApiFormatException &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.error));
+        }
+        EXPECT_LE(decoder.bufferSize(), 32 << 20);
+    }
+}
+
 TEST(ApiSentence, ParsesReplies) {
     const auto re = ApiSentence::parse({u"!re"_s, u"=comment=a=b=c"_s, u"=flag"_s, u"=name=x"_s, u"=name=y"_s,
                                         u".tag=t1"_s, u".tag=t9"_s, u"odd"_s});
