@@ -68,6 +68,9 @@ private:
 
 bool onlyReads(const QByteArray &method) { return method == "GET" || method == "HEAD"; }
 
+// How much of a body the reply may hold before it is taken out.
+constexpr qint64 readAhead = 1024 * 1024;
+
 PlatformFailure failureOf(QNetworkReply &reply) {
     PlatformFailure failure;
     failure.message = reply.errorString();
@@ -117,14 +120,29 @@ bool isSameOrigin(const QUrl &a, const QUrl &b) {
 
 } // namespace
 
-RouterHttpClient::RouterHttpClient(bool tls, std::shared_ptr<CertTrust> trust, std::shared_ptr<AppClock> clock,
+RouterHttpClient::RouterHttpClient(bool tls, std::shared_ptr<CertTrust> trust,
+                                   std::shared_ptr<AppClock> clock,
                                    std::optional<QList<QSslCertificate>> trustedAuthorities)
     : m_tls(tls)
     , m_trust(trust ? std::move(trust) : std::make_shared<CertTrust>())
     , m_clock(clock ? std::move(clock) : AppClock::system())
     , m_authorities(std::move(trustedAuthorities))
-    , m_network(std::make_unique<QNetworkAccessManager>()) {
+    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_idleTimer(m_clock->createTimer()) {
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer.get(), &ClockTimer::timeout, this, [this] {
+        if (m_inFlight->isEmpty()) {
+            m_network->clearConnectionCache();
+        }
+    });
+}
+
+// Kept-alive connections close once the client has had nothing to do for the idle time-out.
+void RouterHttpClient::requestEnded() {
+    if (m_inFlight->isEmpty() && !m_shutDown) {
+        m_idleTimer->start(idleTimeout);
+    }
 }
 
 RouterHttpClient::~RouterHttpClient() {
@@ -133,6 +151,7 @@ RouterHttpClient::~RouterHttpClient() {
 
 void RouterHttpClient::shutdown() {
     m_shutDown = true;
+    m_idleTimer->stop();
     const QSet<QNetworkReply *> replies = std::exchange(*m_inFlight, {});
     for (QNetworkReply *reply : replies) {
         reply->abort();
@@ -153,6 +172,8 @@ QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     networkRequest.setTransferTimeout(0);
+    networkRequest.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
+                                int(std::chrono::duration_cast<std::chrono::seconds>(idleTimeout).count()));
     if (m_tls && m_authorities) {
         QSslConfiguration ssl = networkRequest.sslConfiguration();
         ssl.setCaCertificates(*m_authorities);
@@ -177,13 +198,16 @@ QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
     // Nothing below the wait touches `this`: the client may be gone when an aborted request ends.
     const std::shared_ptr<QSet<QNetworkReply *>> inFlight = m_inFlight;
     inFlight->insert(reply);
+    m_idleTimer->stop();
     QPointer<QNetworkReply> guardReply(reply);
+    QPointer<RouterHttpClient> client(this);
 
     QPromise<int> promise;
     promise.start();
     QFuture<int> finished = promise.future();
     QObject context;
     bool timedOut = false;
+    bool tooLarge = false;
     bool sent = false;
     bool headReceived = false;
 
@@ -192,8 +216,14 @@ QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
     connectTimer->setSingleShot(true);
     phaseTimer->setSingleShot(true);
     auto expire = [&] {
-        if (!timedOut && guardReply && guardReply->isRunning()) {
+        if (!timedOut && !tooLarge && guardReply && guardReply->isRunning()) {
             timedOut = true;
+            guardReply->abort();
+        }
+    };
+    auto refuseBody = [&] {
+        if (!timedOut && !tooLarge && guardReply && guardReply->isRunning()) {
+            tooLarge = true;
             guardReply->abort();
         }
     };
@@ -212,6 +242,25 @@ QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
             headReceived = true;
             sent = true;
             phaseTimer->start(request.timeout);
+            // A declared length over the limit is refused before any of the body is read.
+            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (declared.isValid() && declared.toLongLong() > maxBodyBytes) {
+                refuseBody();
+            }
+        }
+    });
+    // The body is taken out of the reply as it comes, and the reply buffers little ahead of
+    // that, so the network thread never races ahead of the limit check either.
+    QByteArray body;
+    reply->setReadBufferSize(readAhead);
+    QObject::connect(reply, &QIODevice::readyRead, &context, [&] {
+        if (tooLarge) {
+            return;
+        }
+        body += reply->readAll();
+        if (body.size() > maxBodyBytes) {
+            body = QByteArray();
+            refuseBody();
         }
     });
     if (m_tls) {
@@ -238,6 +287,9 @@ QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
 
     co_await finished;
     inFlight->remove(reply);
+    if (client) {
+        client->requestEnded();
+    }
     if (!guardReply) {
         result.outcome = HttpResult::Outcome::canceled;
         co_return result;
@@ -248,12 +300,15 @@ QCoro::Task<HttpResult> RouterHttpClient::sendOnce(HttpRequest request) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {
         result.outcome = HttpResult::Outcome::timedOut;
+    } else if (tooLarge) {
+        result.outcome = HttpResult::Outcome::tooLarge;
+        result.status = status.toInt();
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
         result.outcome = HttpResult::Outcome::canceled;
     } else if (status.isValid()) {
         result.outcome = HttpResult::Outcome::response;
         result.status = status.toInt();
-        result.body = reply->readAll();
+        result.body = body + reply->readAll();
         const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (target.isValid()) {
             result.redirectTarget = request.url.resolved(target.toUrl());

@@ -37,6 +37,7 @@ struct HttpResult {
         failed,         // a socket, TLS or HTTP client failure: see `failure`
         canceled,       // the client was shut down while the request ran
         redirectedAway, // the server redirected to another scheme, host or port (not followed)
+        tooLarge,       // the body declared or grew past maxBodyBytes (not kept, not parsed)
     };
     Outcome outcome = Outcome::failed;
     int status = 0;
@@ -49,15 +50,20 @@ struct HttpResult {
 };
 
 // The HTTP client one REST client uses for all its requests: connections are kept alive and
-// reused, connecting may take 20 s, redirects are followed (at most 5) only within the same
-// scheme, host and port, so the credentials never reach another origin. With TLS, a
-// certificate the system does not trust reaches the pin check of `trust`.
+// reused, and closed once the client has been idle for 15 s; connecting may take 20 s;
+// redirects are followed (at most 5) only within the same scheme, host and port, so the
+// credentials never reach another origin; a body over maxBodyBytes is refused as soon as its
+// declared length or its received bytes pass it. With TLS, a certificate the system does not
+// trust reaches the pin check of `trust`.
 class RouterHttpClient : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds connectTimeout{20'000};
     static constexpr std::chrono::milliseconds idleTimeout{15'000};
     static constexpr int maxRedirects = 5;
+    // Far above the largest real reply (100,000 hotspot users as JSON), far below what would
+    // exhaust the machine.
+    static constexpr qint64 maxBodyBytes = 64 * 1024 * 1024;
 
     RouterHttpClient(bool tls, std::shared_ptr<CertTrust> trust, std::shared_ptr<AppClock> clock,
                      std::optional<QList<QSslCertificate>> trustedAuthorities = std::nullopt);
@@ -70,6 +76,7 @@ public:
 
 private:
     QCoro::Task<HttpResult> sendOnce(HttpRequest request);
+    void requestEnded();
 
     bool m_tls;
     std::shared_ptr<CertTrust> m_trust;
@@ -77,6 +84,7 @@ private:
     std::optional<QList<QSslCertificate>> m_authorities;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<QSet<QNetworkReply *>> m_inFlight = std::make_shared<QSet<QNetworkReply *>>();
+    std::unique_ptr<ClockTimer> m_idleTimer;
     bool m_shutDown = false;
 };
 

@@ -163,6 +163,19 @@ QCoro::Task<QJsonValue> RouterOsRestClient::send(QByteArray method, QString path
                                          u"): صفحة ويب بدلاً من REST — غالباً صفحة الهوتسبوت. اختر طريقة الاتصال API"_s,
                                      u"redirect to "_s + result.redirectTarget.toDisplayString(QUrl::RemoveUserInfo),
                                      result.status);
+    case Outcome::tooLarge: {
+        // Not the router's REST: nothing of the body is read, let alone parsed.
+        const QString message = u"رد غير متوقع من الراوتر ("_s + shown + u") — حجم الرد أكبر من "_s +
+                                QString::number(net::RouterHttpClient::maxBodyBytes / (1024 * 1024)) +
+                                u" ميغابايت"_s;
+        const QString details = u"HTTP "_s + QString::number(result.status) + u": body over the limit of "_s +
+                                QString::number(net::RouterHttpClient::maxBodyBytes) + u" bytes"_s;
+        // A write that the router answered may have been carried out.
+        if (method != "GET") {
+            throw RestNoAnswerException(message, std::nullopt, details);
+        }
+        throw MikroTikException(message, std::nullopt, details);
+    }
     case Outcome::failed: {
         std::exception_ptr mapped = net::mapPlatformError(result.failure, shown, *m_trust);
         if (!mapped) {
