@@ -39,7 +39,7 @@ void BM_CardSheet(benchmark::State &state) {
     const templates::CardSheetSettings settings =
         test::sampleSettings().copyWith({.qrCard = qr, .loginGateway = u"10.5.50.1"_s});
     const pdf::PdfFontFiles fonts = test::waitFor(pdf::PdfFonts::load());
-    const pdf::PdfAssets assets{fonts.regular, fonts.bold, {}};
+    const pdf::PdfAssets assets = fonts.assets();
     const pdf::PdfEngine engine;
     qint64 peakKb = 0;
     qint64 bytes = 0;

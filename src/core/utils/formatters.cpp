@@ -264,6 +264,13 @@ QString normalizeDigits(const QString &text) {
     return out;
 }
 
+QString isolated(const QString &value) {
+    if (value.isEmpty()) {
+        return value;
+    }
+    return QChar(0x2068) + value + QChar(0x2069);
+}
+
 std::optional<qint64> parseIntInput(const QString &text) {
     const QString normalized = normalizeDigits(text).trimmed();
     if (!integerPattern().match(normalized).hasMatch()) {

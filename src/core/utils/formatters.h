@@ -48,6 +48,10 @@ QString toRouterOsDuration(std::chrono::microseconds duration);
 // Arabic-Indic and Persian digits to ASCII, the Arabic decimal separator to "."; spaces, ",",
 // the Arabic thousands separator and direction marks dropped.
 QString normalizeDigits(const QString &text);
+// The value between a first-strong isolate and its closing mark, for a value set inside a line
+// of the other direction: in a right-to-left "الباقة: 1 GB" the value keeps its own order
+// ("1 GB", not "GB 1"), and an Arabic value keeps its own. Empty stays empty.
+QString isolated(const QString &value);
 std::optional<qint64> parseIntInput(const QString &text);
 std::optional<double> parseDoubleInput(const QString &text);
 std::optional<double> parseMoneyInput(const QString &text);

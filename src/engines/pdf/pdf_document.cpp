@@ -25,13 +25,23 @@ std::map<QString, PdfDocumentReader> &kinds() {
     return registry;
 }
 
-QFont registeredFont(const QByteArray &data, bool bold) {
+QStringList familiesOf(const QByteArray &data) {
     const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    return id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+}
+
+QFont registeredFont(const QByteArray &data, const QByteArray &latin, bool bold) {
+    QStringList families = familiesOf(data);
     if (families.isEmpty()) {
         throw AppException(bold ? u"تعذّرت قراءة الخط العريض للمستند"_s : u"تعذّرت قراءة الخط العادي للمستند"_s);
     }
-    QFont font(families.front());
+    families = {families.front()};
+    // Characters the Arabic face lacks are looked up in the Latin face before the system's.
+    if (const QStringList latinFamilies = familiesOf(latin); !latinFamilies.isEmpty()) {
+        families << latinFamilies.front();
+    }
+    QFont font;
+    font.setFamilies(families);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
@@ -78,8 +88,8 @@ std::unique_ptr<PdfDocumentSpec> readDocument(const QString &kind, QDataStream &
 
 PdfBuildContext makeBuildContext(const PdfAssets &assets) {
     PdfBuildContext context;
-    context.regularFont = registeredFont(assets.regularFont, false);
-    context.boldFont = registeredFont(assets.boldFont, true);
+    context.regularFont = registeredFont(assets.regularFont, assets.latinRegularFont, false);
+    context.boldFont = registeredFont(assets.boldFont, assets.latinBoldFont, true);
     for (auto it = assets.images.cbegin(); it != assets.images.cend(); ++it) {
         QImage decoded = QImage::fromData(it.value());
         if (decoded.isNull()) {

@@ -20,15 +20,19 @@ class QDataStream;
 namespace tavix::pdf {
 
 // The font files and images a document is built with. The card sheet names its images
-// "background" and "logo"; reports have none.
+// "background" and "logo"; reports have none. The Latin faces set what the Arabic ones have no
+// glyphs for (user names, "GB", batch ids), so that no font of the machine is ever embedded;
+// without them the system's fallback fonts would take over.
 struct PdfAssets {
     QByteArray regularFont;
     QByteArray boldFont;
     QMap<QString, QByteArray> images;
+    QByteArray latinRegularFont;
+    QByteArray latinBoldFont;
 };
 
-// What pages are built with inside the worker: the two fonts, registered and ready, and the
-// images decoded under the same names.
+// What pages are built with inside the worker: the two fonts, registered and ready (each with
+// its Latin face as the first fallback), and the images decoded under the same names.
 struct PdfBuildContext {
     QFont regularFont;
     QFont boldFont;

@@ -42,7 +42,11 @@ std::optional<PdfFontFiles> readBoth(const QDir &root) {
     if (!bold) {
         return std::nullopt;
     }
-    return PdfFontFiles{*regular, *bold};
+    const auto optional = [&root](const char *path) {
+        return readFile(root.filePath(QString::fromLatin1(path))).value_or(QByteArray());
+    };
+    return PdfFontFiles{*regular, *bold, optional(PdfFonts::kLatinRegularPath),
+                        optional(PdfFonts::kLatinBoldPath)};
 }
 
 } // namespace
@@ -51,6 +55,15 @@ PdfFontsException::PdfFontsException()
     : AppException(u"تعذّر تحميل الخط العربي لملفات PDF. تأكد من وجود الملفين "
                    u"assets/fonts/app-regular.ttf و assets/fonts/app-bold.ttf "
                    u"ومن إدراجهما ضمن ملفات التطبيق."_s) {}
+
+PdfAssets PdfFontFiles::assets() const {
+    PdfAssets assets;
+    assets.regularFont = regular;
+    assets.boldFont = bold;
+    assets.latinRegularFont = latinRegular;
+    assets.latinBoldFont = latinBold;
+    return assets;
+}
 
 void PdfFonts::clearCache() { cache().reset(); }
 

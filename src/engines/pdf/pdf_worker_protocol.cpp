@@ -11,7 +11,7 @@ namespace tavix::pdf::protocol {
 namespace {
 
 constexpr quint32 kJobMagic = 0x54565850; // "TVXP"
-constexpr quint16 kJobVersion = 2;
+constexpr quint16 kJobVersion = 3;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 // No answer of a sane worker comes near this; a larger length means the stream is garbage.
 constexpr quint32 kMaxFrame = 1u << 30;
@@ -29,7 +29,7 @@ QByteArray encodeJob(const PdfDocumentSpec &spec, const PdfAssets &assets, qint3
     QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
     out << kJobMagic << kJobVersion << spec.kind() << document << assets.regularFont << assets.boldFont
-        << assets.images << firstPage << pageStep;
+        << assets.images << firstPage << pageStep << assets.latinRegularFont << assets.latinBoldFont;
     return data;
 }
 
@@ -44,7 +44,7 @@ Job decodeJob(const QByteArray &data) {
         throw AppException(u"بيانات مهمة PDF غير صالحة"_s);
     }
     in >> job.kind >> job.document >> job.assets.regularFont >> job.assets.boldFont >> job.assets.images >>
-        job.firstPage >> job.pageStep;
+        job.firstPage >> job.pageStep >> job.assets.latinRegularFont >> job.assets.latinBoldFont;
     if (in.status() != QDataStream::Ok || job.firstPage < 0 || job.pageStep < 1) {
         throw AppException(u"بيانات مهمة PDF ناقصة"_s);
     }

@@ -1,5 +1,6 @@
 #include "engines/template/card_widgets.h"
 
+#include "core/utils/formatters.h"
 #include "engines/template/card_body.h"
 #include "engines/template/card_colors.h"
 #include "engines/template/qr_code.h"
@@ -7,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -104,7 +104,7 @@ BlockPtr CardWidgets::header(const CardRenderContext &c, std::optional<Argb> col
 BlockPtr CardWidgets::labeled(const CardRenderContext &c, const QString &label, const QString &value,
                               std::optional<Argb> color, double size, bool boldValue, const QString &suffix) {
     std::vector<pdf::TextSpan> spans{ts(c, label + u": "_s, c.secondary(), 0.82 * size),
-                                     ts(c, value, color, size, boldValue)};
+                                     ts(c, isolated(value), color, size, boldValue)};
     if (!suffix.isEmpty()) {
         spans.push_back(ts(c, u" ("_s + suffix + u")"_s, c.secondary(), 0.7 * size));
     }
@@ -217,7 +217,7 @@ std::vector<BlockPtr> CardWidgets::standardBody(const CardRenderContext &c, Bloc
     }
     if (c.has(CardField::supportPhone) && !c.settings().supportPhone.isEmpty()) {
         const double size = c.fontFor(CardElement::supportPhone, 0.75 * base);
-        const QString line = c.label(CardField::supportPhone) + u": "_s + c.settings().supportPhone;
+        const QString line = c.label(CardField::supportPhone) + u": "_s + isolated(c.settings().supportPhone);
         append(blocks, offset(c, CardElement::supportPhone, pdf::fit(pdf::text({ts(c, line, c.secondary(), size)}))));
     }
     append(blocks, offset(c, CardElement::cardId, footerLine(c)));
@@ -236,9 +236,10 @@ BlockPtr CardWidgets::tableBody(const CardRenderContext &c) {
         const CardRow &r = rows[i];
         BlockPtr label = pdf::align(pdf::fit(pdf::text({ts(c, r.label, c.secondary(), 0.86 * b)})),
                                     Qt::AlignRight | Qt::AlignVCenter);
-        BlockPtr value = pdf::align(
-            pdf::fit(pdf::text({r.emphasis ? ts(c, r.value, c.accent(), 1.15 * b, true) : ts(c, r.value, std::nullopt, b)})),
-            Qt::AlignRight | Qt::AlignVCenter);
+        BlockPtr value =
+            pdf::align(pdf::fit(pdf::text({r.emphasis ? ts(c, isolated(r.value), c.accent(), 1.15 * b, true)
+                                                      : ts(c, isolated(r.value), std::nullopt, b)})),
+                       Qt::AlignRight | Qt::AlignVCenter);
         BlockPtr divider = pdf::box({.width = 0.3, .height = 1.2 * b, .fill = border});
         BlockPtr cells = pdf::row(
             {{pdf::sized(std::nullopt, 1.45 * b, label), 2}, {divider}, {pdf::sized(std::nullopt, 1.45 * b, value), 3}});
@@ -268,7 +269,7 @@ BlockPtr CardWidgets::boxesBody(const CardRenderContext &c) {
     std::vector<BlockPtr> boxes;
     for (const CardRow &r : rows) {
         BlockPtr cell = pdf::column({pdf::text({ts(c, r.label, c.secondary(), 0.78 * 0.72 * base)}),
-                                     pdf::text({ts(c, r.value, std::nullopt, 0.72 * base, true)})});
+                                     pdf::text({ts(c, isolated(r.value), std::nullopt, 0.72 * base, true)})});
         boxes.push_back(pdf::box({.padding = QMarginsF(2.5, 1.2, 2.5, 1.2), .fill = boxColor, .radius = 2},
                                  std::move(cell)));
     }

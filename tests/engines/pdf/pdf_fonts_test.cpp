@@ -49,6 +49,9 @@ TEST_F(PdfFontsTest, ReadsThePackagedAssetsFirst) {
     const tavix::pdf::PdfFontFiles fonts = load();
     EXPECT_EQ(fonts.regular, tavix::test::packagedAssets().regularFont);
     EXPECT_EQ(fonts.bold, tavix::test::packagedAssets().boldFont);
+    EXPECT_EQ(fonts.latinRegular, tavix::test::packagedAssets().latinRegularFont);
+    EXPECT_EQ(fonts.latinBold, tavix::test::packagedAssets().latinBoldFont);
+    EXPECT_FALSE(fonts.latinRegular.isEmpty());
 }
 
 TEST_F(PdfFontsTest, FallsBackToTheWorkingDirectoryOnlyWhenBothFilesAreThere) {

@@ -33,6 +33,8 @@ pdf::PdfAssets packagedAssets() {
     pdf::PdfAssets assets;
     assets.regularFont = readAll(binDir() + u"/data/assets/fonts/app-regular.ttf"_s);
     assets.boldFont = readAll(binDir() + u"/data/assets/fonts/app-bold.ttf"_s);
+    assets.latinRegularFont = readAll(binDir() + u"/data/assets/fonts/app-latin-regular.ttf"_s);
+    assets.latinBoldFont = readAll(binDir() + u"/data/assets/fonts/app-latin-bold.ttf"_s);
     return assets;
 }
 

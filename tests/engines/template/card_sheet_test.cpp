@@ -7,12 +7,12 @@
 #include "support/wait.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +105,34 @@ TEST_F(CardSheetTest, Prints103CardsOnTwoA4PagesWithTitleFontsLabelsAndPageFoote
     ASSERT_EQ(document.load(file.path()), QPdfDocument::Error::None);
     EXPECT_TRUE(document.getAllText(1).text().contains(u"صفحة 2 من 2"_s)) << document.getAllText(1).text().toStdString();
     EXPECT_TRUE(document.getAllText(0).text().contains(u"صفحة 1 من 2"_s));
+}
+
+TEST_F(CardSheetTest, OnlyThePackagedFacesAreEmbeddedAndLatinValuesKeepTheirOrder) {
+    const test::PdfFile file(render(test::sampleSettings(), 1));
+    // Every face the sheet uses ships with the application, whatever fonts this machine has.
+    const QStringList packaged{u"NotoSans-Bold"_s, u"NotoSans-Regular"_s, u"NotoSansArabic-Bold"_s,
+                               u"NotoSansArabic-Regular"_s};
+    QStringList used;
+    for (const QString &line : file.fonts().split(u'\n').mid(2)) {
+        if (!line.trimmed().isEmpty()) {
+            used << line.section(u' ', 0, 0).section(u'+', -1);
+        }
+    }
+    used.removeDuplicates();
+    used.sort();
+    EXPECT_EQ(used, packaged) << file.fonts().toStdString();
+
+    // "1 GB" inside the right-to-left line "السعة: 1 GB" reads as written, and so does the time.
+    const QString text = file.text(1);
+    EXPECT_TRUE(text.contains(u"1 GB"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"GB 1"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"u07919k"_s)) << text.toStdString();
+    const QImage card = file.render(1, 300, QRectF(400, 0, 195.28, 60));
+    ASSERT_FALSE(card.isNull());
+    // For a person to look at: TAVIX_KEEP_RENDERS=<folder> keeps the picture there.
+    if (const QString keep = qEnvironmentVariable("TAVIX_KEEP_RENDERS"); !keep.isEmpty()) {
+        card.save(QDir(keep).filePath(u"card-1gb.png"_s));
+    }
 }
 
 TEST_F(CardSheetTest, TheLastCardStandsAloneInTheTopRightCellOfItsPage) {
