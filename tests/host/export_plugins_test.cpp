@@ -129,7 +129,7 @@ TEST_F(PrintingTest, CancelledOrUnreadableJobsPrintNothing) {
 }
 
 // The desktop portal's OpenURI, as far as sharing uses it: records the file each OpenDirectory
-// names and answers the request with `response`, or refuses the call.
+// names and answers the request with `response`, refuses the call, or takes it and stays silent.
 class FakePortal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.OpenURI")
@@ -137,6 +137,7 @@ public:
     explicit FakePortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
     std::optional<uint> response = 0u; // none: the call itself fails
+    bool silent = false;               // takes the request and never answers it
     QStringList opened;
 
 public Q_SLOTS:
@@ -151,6 +152,9 @@ public Q_SLOTS:
         const QString path =
             u"/org/freedesktop/portal/desktop/request/"_s + sender + u'/' + options.value(u"handle_token"_s).toString();
         const uint code = *response;
+        if (silent) {
+            return QDBusObjectPath(path);
+        }
         QTimer::singleShot(0, this, [this, path, code] {
             QDBusMessage signal = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
             signal << code << QVariantMap();
@@ -190,11 +194,12 @@ protected:
         ASSERT_TRUE(portalBus.registerObject(u"/org/freedesktop/portal/desktop"_s, portal.get(),
                                              QDBusConnection::ExportAllSlots));
     }
-    host::DesktopSharing sharing() {
+    host::DesktopSharing sharing(std::chrono::milliseconds portalTimeout = std::chrono::seconds(20)) {
         host::DesktopSharing::Options options;
         options.shareRoot = shareRoot;
         options.bus = QDBusConnection::connectToBus(bus.address(), u"app"_s);
         options.opener = opener;
+        options.portalTimeout = portalTimeout;
         return host::DesktopSharing(options);
     }
     host::ShareReply share(host::DesktopSharing &desktop, const std::vector<host::ShareFile> &files) {
@@ -235,6 +240,16 @@ TEST_F(SharingTest, ThePortalOpensTheFolderOfTheSharedFiles) {
     EXPECT_EQ(share(desktop, files).status, host::ShareReply::Status::dismissed);
     EXPECT_EQ(portal->opened.size(), 2);
     EXPECT_NE(portal->opened.at(0), portal->opened.at(1)); // every share has a folder of its own
+
+    // A portal that takes the request and never answers has reported nothing: the files are
+    // only saved in their folder, and no opener runs besides.
+    portal->silent = true;
+    host::DesktopSharing waiting = sharing(std::chrono::milliseconds(0));
+    const host::ShareReply unanswered = share(waiting, files);
+    EXPECT_EQ(unanswered.status, host::ShareReply::Status::savedToFolder);
+    EXPECT_EQ(unanswered.folder, QFileInfo(portal->opened.last()).absolutePath());
+    EXPECT_TRUE(QFile::exists(QDir(unanswered.folder).filePath(u"cmds_part02.rsc"_s)));
+    EXPECT_TRUE(openedByOpener().isEmpty());
 }
 
 TEST_F(SharingTest, WithoutAWorkingPortalTheOpenerGetsTheFolder) {
@@ -244,8 +259,8 @@ TEST_F(SharingTest, WithoutAWorkingPortalTheOpenerGetsTheFolder) {
         const char *exitCode;
         host::ShareReply::Status expected;
     } cases[] = {
-        {"no portal, opener works", false, "0", host::ShareReply::Status::shared},
-        {"portal refuses, opener works", true, "0", host::ShareReply::Status::shared},
+        {"no portal, opener works", false, "0", host::ShareReply::Status::savedToFolder},
+        {"portal refuses, opener works", true, "0", host::ShareReply::Status::savedToFolder},
         {"no portal, opener fails", false, "3", host::ShareReply::Status::failed},
     };
     for (const auto &c : cases) {
@@ -261,6 +276,9 @@ TEST_F(SharingTest, WithoutAWorkingPortalTheOpenerGetsTheFolder) {
         EXPECT_EQ(reply.status, c.expected) << reply.error.toStdString();
         const QString folder = openedByOpener();
         EXPECT_TRUE(folder.startsWith(shareRoot)) << folder.toStdString();
+        if (c.expected == host::ShareReply::Status::savedToFolder) {
+            EXPECT_EQ(reply.folder, folder);
+        }
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"cmds_part02.rsc"_s)));
     }
     qunsetenv("OPENER_EXIT");

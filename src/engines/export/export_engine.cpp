@@ -74,6 +74,17 @@ void checkFileName(const QString &fileName) {
     }
 }
 
+ShareResult resultOf(const ShareOutcome &outcome, const QString &firstFile, bool several) {
+    ShareResult result;
+    result.shared = outcome.status == ShareOutcome::Status::shared;
+    if (outcome.status == ShareOutcome::Status::savedToFolder) {
+        result.savedPath = QDir(outcome.folder).filePath(firstFile);
+        result.text = (several ? u"تم حفظ الملفات في "_s : u"تم حفظ الملف في "_s) +
+                      QDir::toNativeSeparators(outcome.folder);
+    }
+    return result;
+}
+
 QString uriToPath(const QString &uri) {
     const QUrl url(uri);
     if (url.isLocalFile()) {
@@ -123,7 +134,7 @@ QCoro::Task<PdfExportResult> ExportEngine::buildPdf(QString batchId, QList<cards
     if (!logo && settings.hasLogoImage) {
         logo = co_await m_media->readImage(settings.logoImagePath);
     }
-    pdf::PdfAssets assets{fonts.regular, fonts.bold, {}};
+    pdf::PdfAssets assets = fonts.assets();
     if (background) {
         assets.images.insert(u"background"_s, *background);
     }
@@ -178,7 +189,7 @@ QCoro::Task<QByteArray> ExportEngine::renderDocument(std::shared_ptr<const pdf::
                                                      pdf::PdfProgress onProgress) const {
     const auto self = shared_from_this();
     const pdf::PdfFontFiles fonts = co_await pdf::PdfFonts::load();
-    const pdf::PdfAssets assets{fonts.regular, fonts.bold, {}};
+    const pdf::PdfAssets assets = fonts.assets();
     QByteArray bytes = co_await m_pdf.render(report, assets, onProgress);
     co_return bytes;
 }
@@ -356,11 +367,15 @@ QCoro::Task<std::optional<QString>> ExportEngine::save(PdfExportResult result, Q
     co_return path;
 }
 
-QCoro::Task<bool> ExportEngine::share(PdfExportResult result, QString batchId, Recording recording) const {
+QCoro::Task<ShareResult> ExportEngine::share(PdfExportResult result, QString batchId,
+                                             Recording recording) const {
     const auto self = shared_from_this();
-    const bool shared = co_await m_platform->sharePdf(result.bytes, result.fileName, QString());
-    if (shared && recording.record) {
-        PendingRecord pending{batchId, u"share"_s, result.pageCount, recording.reprint, std::nullopt};
+    const ShareOutcome outcome = co_await m_platform->sharePdf(result.bytes, result.fileName, QString());
+    const ShareResult shared = resultOf(outcome, result.fileName, false);
+    if (recording.record && (shared.shared || shared.savedPath)) {
+        // Handed on, or only saved where its folder was opened: each is recorded as what it was.
+        PendingRecord pending{batchId, shared.shared ? u"share"_s : u"save"_s, result.pageCount,
+                              recording.reprint, shared.savedPath};
         co_await markPrinted(pending);
     }
     co_return shared;
@@ -413,16 +428,16 @@ QCoro::Task<std::optional<QString>> ExportEngine::saveBytes(QByteArray bytes, QS
     co_return path;
 }
 
-QCoro::Task<bool> ExportEngine::shareBytes(QByteArray bytes, QString fileName, QString mimeType,
-                                           QString subject) const {
+QCoro::Task<ShareResult> ExportEngine::shareBytes(QByteArray bytes, QString fileName, QString mimeType,
+                                                  QString subject) const {
     const auto self = shared_from_this();
     if (mimeType == u"application/pdf"_s) {
-        const bool shared = co_await m_platform->sharePdf(bytes, fileName, subject);
-        co_return shared;
+        const ShareOutcome outcome = co_await m_platform->sharePdf(bytes, fileName, subject);
+        co_return resultOf(outcome, fileName, false);
     }
     std::vector<SharedFile> files{SharedFile{bytes, fileName, mimeType}};
-    const bool shared = co_await m_platform->shareFiles(std::move(files), subject, subject);
-    co_return shared;
+    const ShareOutcome outcome = co_await m_platform->shareFiles(std::move(files), subject, subject);
+    co_return resultOf(outcome, fileName, false);
 }
 
 QCoro::Task<QStringList> ExportEngine::saveBytesMany(std::vector<ExportFile> files) const {
@@ -454,17 +469,18 @@ QCoro::Task<QStringList> ExportEngine::saveBytesMany(std::vector<ExportFile> fil
     co_return paths;
 }
 
-QCoro::Task<bool> ExportEngine::shareBytesMany(std::vector<ExportFile> files, QString subject) const {
+QCoro::Task<ShareResult> ExportEngine::shareBytesMany(std::vector<ExportFile> files, QString subject) const {
     const auto self = shared_from_this();
     if (files.empty()) {
-        co_return false;
+        co_return ShareResult();
     }
     std::vector<SharedFile> shared;
     for (const ExportFile &file : files) {
         shared.push_back(SharedFile{file.bytes, file.fileName, u"text/plain"_s});
     }
-    const bool done = co_await m_platform->shareFiles(std::move(shared), subject, subject);
-    co_return done;
+    const QString first = files.front().fileName;
+    const ShareOutcome outcome = co_await m_platform->shareFiles(std::move(shared), subject, subject);
+    co_return resultOf(outcome, first, files.size() > 1);
 }
 
 } // namespace tavix::exports

@@ -70,6 +70,16 @@ struct SheetImages {
     std::optional<QByteArray> logo;
 };
 
+// How a share ended. Only a desktop that reports it took the file counts as shared; a desktop
+// that could only show the file's folder leaves a file saved there, and says so.
+struct ShareResult {
+    bool shared = false;
+    // The file (or the first of several files) that was only saved, with its folder opened.
+    std::optional<QString> savedPath;
+    // For the user when the file was only saved: "تم حفظ الملف في …"; empty otherwise.
+    QString text;
+};
+
 // Whether a print, save or share is recorded on the batch, and as a reprint.
 struct Recording {
     bool record = true;
@@ -104,16 +114,18 @@ public:
     QCoro::Task<bool> print(PdfExportResult result, QString batchId, Recording recording = {}) const;
     QCoro::Task<std::optional<QString>> save(PdfExportResult result, QString batchId, QString suggestedName,
                                              Recording recording = {}) const;
-    QCoro::Task<bool> share(PdfExportResult result, QString batchId, Recording recording = {}) const;
+    // A share that only saved the file is recorded as a save to its folder.
+    QCoro::Task<ShareResult> share(PdfExportResult result, QString batchId, Recording recording = {}) const;
     QCoro::Task<std::optional<QString>> autoSavePdf(PdfExportResult result, QString batchId) const;
     // Finishes a record that failed after its file went out.
     QCoro::Task<> retryRecording(PendingRecord pending) const;
 
     QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString dialogTitle, QString extension,
                                                   QString fileName) const;
-    QCoro::Task<bool> shareBytes(QByteArray bytes, QString fileName, QString mimeType, QString subject) const;
+    QCoro::Task<ShareResult> shareBytes(QByteArray bytes, QString fileName, QString mimeType,
+                                        QString subject) const;
     QCoro::Task<QStringList> saveBytesMany(std::vector<ExportFile> files) const;
-    QCoro::Task<bool> shareBytesMany(std::vector<ExportFile> files, QString subject) const;
+    QCoro::Task<ShareResult> shareBytesMany(std::vector<ExportFile> files, QString subject) const;
 
     // A free file name for `path`: the path itself, else "-2" … "-99" before the extension, else
     // the current time in milliseconds.

@@ -20,6 +20,17 @@ struct SharedFile {
     QString mimeType;
 };
 
+// How handing files to the desktop ended.
+struct ShareOutcome {
+    enum class Status {
+        shared,        // the desktop reported that it took the files
+        dismissed,     // the user closed what the desktop offered
+        savedToFolder, // the files were only written into `folder`, which was opened
+    };
+    Status status = Status::shared;
+    QString folder;
+};
+
 // The page format a print dialog opens with, in points.
 struct PrintFormat {
     QSizeF pageSize;
@@ -36,10 +47,10 @@ public:
     // chosen place itself. Answers the location as a URI, or none when the user cancelled.
     // Fails when no dialog can open or the write fails.
     virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) = 0;
-    // Hands a PDF to the desktop; true when anything happened.
-    virtual QCoro::Task<bool> sharePdf(QByteArray bytes, QString fileName, QString subject) = 0;
-    // Hands files to the desktop; false only when the user dismissed it.
-    virtual QCoro::Task<bool> shareFiles(std::vector<SharedFile> files, QString title, QString subject) = 0;
+    // Hands a PDF, or files, to the desktop. Fails when nothing at all happened.
+    virtual QCoro::Task<ShareOutcome> sharePdf(QByteArray bytes, QString fileName, QString subject) = 0;
+    virtual QCoro::Task<ShareOutcome> shareFiles(std::vector<SharedFile> files, QString title,
+                                                 QString subject) = 0;
     // A print dialog for a finished document; `layout` gives the bytes to print for the page
     // format chosen. True when the document was printed.
     virtual QCoro::Task<bool> printPdf(QString documentName, PrintFormat initial,

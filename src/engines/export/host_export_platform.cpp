@@ -93,13 +93,14 @@ QCoro::Task<std::optional<QString>> HostExportPlatform::saveFile(QString title, 
     throw AppException(u"تعذّر حفظ الملف في المكان المختار"_s);
 }
 
-QCoro::Task<bool> HostExportPlatform::sharePdf(QByteArray bytes, QString fileName, QString subject) {
+QCoro::Task<ShareOutcome> HostExportPlatform::sharePdf(QByteArray bytes, QString fileName, QString subject) {
     std::vector<SharedFile> files{SharedFile{bytes, fileName, u"application/pdf"_s}};
-    const bool shared = co_await shareFiles(std::move(files), subject, subject);
-    co_return shared;
+    const ShareOutcome outcome = co_await shareFiles(std::move(files), subject, subject);
+    co_return outcome;
 }
 
-QCoro::Task<bool> HostExportPlatform::shareFiles(std::vector<SharedFile> files, QString title, QString subject) {
+QCoro::Task<ShareOutcome> HostExportPlatform::shareFiles(std::vector<SharedFile> files, QString title,
+                                                         QString subject) {
     auto sharing = plugin<host::Sharing>(m_plugins, host::plugin_names::sharing);
     if (!sharing) {
         throw AppException(kNoSharing);
@@ -108,14 +109,18 @@ QCoro::Task<bool> HostExportPlatform::shareFiles(std::vector<SharedFile> files, 
     for (const SharedFile &file : files) {
         handed.push_back(host::ShareFile{file.bytes, file.fileName, file.mimeType});
     }
-    const host::ShareReply unanswered{host::ShareReply::Status::failed, u"the desktop never answered"_s};
+    const host::ShareReply unanswered{host::ShareReply::Status::failed, u"the desktop never answered"_s, {}};
     auto start = [sharing, handed, title, subject](host::Sharing::ShareDone done) {
         sharing->shareFiles(handed, title, subject, std::move(done));
     };
     const host::ShareReply reply = co_await replyOf(start, unanswered);
     switch (reply.status) {
-    case host::ShareReply::Status::shared: co_return true;
-    case host::ShareReply::Status::dismissed: co_return false;
+    case host::ShareReply::Status::shared:
+        co_return ShareOutcome{ShareOutcome::Status::shared, {}};
+    case host::ShareReply::Status::dismissed:
+        co_return ShareOutcome{ShareOutcome::Status::dismissed, {}};
+    case host::ShareReply::Status::savedToFolder:
+        co_return ShareOutcome{ShareOutcome::Status::savedToFolder, reply.folder};
     case host::ShareReply::Status::failed: break;
     }
     logDetail(u"share"_s, reply.error);

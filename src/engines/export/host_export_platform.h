@@ -14,8 +14,9 @@ public:
     explicit HostExportPlatform(const host::PluginRegistry *plugins);
 
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) override;
-    QCoro::Task<bool> sharePdf(QByteArray bytes, QString fileName, QString subject) override;
-    QCoro::Task<bool> shareFiles(std::vector<SharedFile> files, QString title, QString subject) override;
+    QCoro::Task<ShareOutcome> sharePdf(QByteArray bytes, QString fileName, QString subject) override;
+    QCoro::Task<ShareOutcome> shareFiles(std::vector<SharedFile> files, QString title,
+                                         QString subject) override;
     QCoro::Task<bool> printPdf(QString documentName, PrintFormat initial,
                                std::function<QByteArray(QSizeF)> layout) override;
     std::optional<QString> downloadsDir() override;

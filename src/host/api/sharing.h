@@ -20,12 +20,15 @@ struct ShareFile {
 // How handing files to the desktop ended.
 struct ShareReply {
     enum class Status {
-        shared,    // the desktop took the files (a file manager or a share sheet opened)
-        dismissed, // the user closed what the desktop offered without using it
-        failed,    // nothing happened; `error` says why
+        shared,        // the desktop's share facility reported that it took the files
+        dismissed,     // the user closed what the desktop offered without using it
+        savedToFolder, // the files were only written into `folder` (and the folder opened, as
+                       // far as anyone can tell): nothing says they were handed on
+        failed,        // nothing happened; `error` says why
     };
     Status status = Status::shared;
     QString error;
+    QString folder;
 };
 
 // How a save dialog ended.

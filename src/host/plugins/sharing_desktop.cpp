@@ -39,7 +39,7 @@ constexpr qint64 keepSharesDays = 7;
 constexpr int openerGraceMs = 5'000;
 
 ShareReply shareFailure(const QString &error) {
-    return ShareReply{ShareReply::Status::failed, error};
+    return ShareReply{ShareReply::Status::failed, error, {}};
 }
 
 bool isPlainFileName(const QString &name) {
@@ -112,7 +112,7 @@ void showSaveDialog(const QString &title, const QString &suggestedPath,
 class PortalOpenDirectory : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { opened, dismissed, unavailable };
+    enum class Outcome { opened, dismissed, silent, unavailable };
     using Finished = std::function<void(Outcome, QString detail)>;
 
     PortalOpenDirectory(QDBusConnection bus, std::chrono::milliseconds timeout, Finished finished)
@@ -153,8 +153,8 @@ public:
             if (reply.value().path() != m_requestPath) {
                 listen(reply.value().path());
             }
-            // The portal took the request; a portal that never signals its end still opened it.
-            QTimer::singleShot(m_timeout, this, [this] { finish(Outcome::opened, {}); });
+            // The portal took the request; one that never signals its end has reported nothing.
+            QTimer::singleShot(m_timeout, this, [this] { finish(Outcome::silent, {}); });
         });
     }
 
@@ -202,7 +202,11 @@ private:
 
 namespace {
 
-// Opens `folder` with the opener program; answers once.
+ShareReply savedTo(const QString &folder) {
+    return ShareReply{ShareReply::Status::savedToFolder, {}, folder};
+}
+
+// Opens `folder` with the opener program; answers once: saved to the folder when it opened.
 void openWithOpener(const QString &opener, const QString &folder, Sharing::ShareDone done) {
     auto *process = new QProcess();
     auto answered = std::make_shared<bool>(false);
@@ -221,16 +225,16 @@ void openWithOpener(const QString &opener, const QString &folder, Sharing::Share
         }
     });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, opener, answer](int code, QProcess::ExitStatus status) {
+                     [process, opener, folder, answer](int code, QProcess::ExitStatus status) {
                          if (status == QProcess::NormalExit && code == 0) {
-                             answer(ShareReply{ShareReply::Status::shared, {}});
+                             answer(savedTo(folder));
                          } else {
                              answer(shareFailure(opener + u" ended with code "_s + QString::number(code)));
                          }
                          process->deleteLater();
                      });
     // Still running after a while: the opener runs the file manager itself.
-    QTimer::singleShot(openerGraceMs, process, [answer] { answer(ShareReply{ShareReply::Status::shared, {}}); });
+    QTimer::singleShot(openerGraceMs, process, [answer, folder] { answer(savedTo(folder)); });
     process->start(opener, {folder});
 }
 
@@ -273,9 +277,12 @@ void DesktopSharing::shareFiles(const std::vector<ShareFile> &files, const QStri
         m_options.bus ? *m_options.bus : QDBusConnection::sessionBus(), m_options.portalTimeout,
         [done, opener, openFolder](PortalOpenDirectory::Outcome outcome, const QString &) {
             switch (outcome) {
-            case PortalOpenDirectory::Outcome::opened: return done(ShareReply{ShareReply::Status::shared, {}});
+            case PortalOpenDirectory::Outcome::opened:
+                return done(ShareReply{ShareReply::Status::shared, {}, {}});
             case PortalOpenDirectory::Outcome::dismissed:
-                return done(ShareReply{ShareReply::Status::dismissed, {}});
+                return done(ShareReply{ShareReply::Status::dismissed, {}, {}});
+            case PortalOpenDirectory::Outcome::silent:
+                return done(savedTo(openFolder));
             case PortalOpenDirectory::Outcome::unavailable: return openWithOpener(opener, openFolder, done);
             }
         });

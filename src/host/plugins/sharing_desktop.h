@@ -14,9 +14,10 @@ namespace tavix::host {
 // Sharing on a Linux desktop, which has no share sheet: the files are written into a folder of
 // their own and that folder is opened in the file manager, with the first file selected, through
 // the desktop portal (OpenURI.OpenDirectory on the session bus); without a portal, or when it
-// fails, the folder goes to xdg-open. The answer says honestly what happened: shared when the
-// desktop took the folder, dismissed when the user closed the portal's chooser, failed when
-// nothing opened. Saving goes through a save dialog and writes the bytes to the chosen file.
+// fails, the folder goes to xdg-open. The answer says honestly what happened: shared only when
+// the portal reports success, dismissed when the user closed the portal's chooser, saved to the
+// folder when the portal never answered or only the opener opened it, failed when nothing
+// opened. Saving goes through a save dialog and writes the bytes to the chosen file.
 class DesktopSharing final : public Sharing {
 public:
     // Asks where to save, starting at `suggestedPath`; answers once with the chosen path, or none

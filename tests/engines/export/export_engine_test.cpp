@@ -41,7 +41,7 @@ public:
     QString dialogFolder;
     std::optional<QString> downloads;
     bool printAnswer = true;
-    bool shareAnswer = true;
+    ShareOutcome shareAnswer;
     QStringList calls;
 
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QByteArray bytes) override {
@@ -58,15 +58,17 @@ public:
         file.write(bytes);
         co_return QUrl::fromLocalFile(path).toString();
     }
-    QCoro::Task<bool> sharePdf(QByteArray, QString fileName, QString) override {
+    QCoro::Task<ShareOutcome> sharePdf(QByteArray, QString fileName, QString) override {
         calls << u"sharePdf:"_s + fileName;
-        co_return shareAnswer;
+        const ShareOutcome answer = shareAnswer; // co_return would move the member away
+        co_return answer;
     }
-    QCoro::Task<bool> shareFiles(std::vector<SharedFile> files, QString, QString) override {
+    QCoro::Task<ShareOutcome> shareFiles(std::vector<SharedFile> files, QString, QString) override {
         for (const SharedFile &f : files) {
             calls << u"share:"_s + f.fileName + u':' + f.mimeType;
         }
-        co_return shareAnswer;
+        const ShareOutcome answer = shareAnswer;
+        co_return answer;
     }
     QCoro::Task<bool> printPdf(QString documentName, PrintFormat initial,
                                std::function<QByteArray(QSizeF)> layout) override {
@@ -254,7 +256,7 @@ TEST_F(ExportEngineTest, PrintSaveAndShareRecordAsAsked) {
     EXPECT_EQ(platform->printedBytes, result.bytes);
     EXPECT_NEAR(platform->printedFormat.pageSize.width(), 595.2756, 1e-4);
     EXPECT_NEAR(platform->printedFormat.margins.left(), 56.6929, 1e-4);
-    EXPECT_TRUE(test::waitFor(engine().share(result, kBatch, {.record = false})));
+    EXPECT_TRUE(test::waitFor(engine().share(result, kBatch, {.record = false})).shared);
     EXPECT_EQ(batch().printCount, 1);
 
     // The dialog cannot open: the file goes to the media exports and is recorded there.
@@ -273,12 +275,37 @@ TEST_F(ExportEngineTest, PrintSaveAndShareRecordAsAsked) {
     // Cancelled or refused actions record nothing.
     platform->dialog = FakePlatform::Dialog::cancels;
     platform->printAnswer = false;
-    platform->shareAnswer = false;
+    platform->shareAnswer = {ShareOutcome::Status::dismissed, {}};
     EXPECT_FALSE(test::waitFor(engine().save(result, kBatch, u"x.pdf"_s)));
     EXPECT_FALSE(test::waitFor(engine().print(result, kBatch)));
-    EXPECT_FALSE(test::waitFor(engine().share(result, kBatch)));
+    const ShareResult dismissed = test::waitFor(engine().share(result, kBatch));
+    EXPECT_FALSE(dismissed.shared);
+    EXPECT_FALSE(dismissed.savedPath);
     EXPECT_EQ(batch().printCount, 2);
     EXPECT_EQ(audit().size(), 2u);
+}
+
+TEST_F(ExportEngineTest, AShareThatOnlySavedIntoAFolderIsRecordedAsASaveThere) {
+    const PdfExportResult result{QByteArray("%PDF-1.4 sheet"), u"sheet.pdf"_s, 1};
+    insertBatch(1);
+    // A desktop portal that never answered, or none and an opener that showed the folder.
+    const QString folder = test::scratchDir() + u"/shared/20250301-100000-000"_s;
+    platform->shareAnswer = {ShareOutcome::Status::savedToFolder, folder};
+    const ShareResult shared = test::waitFor(engine().share(result, kBatch));
+    EXPECT_FALSE(shared.shared);
+    EXPECT_EQ(shared.savedPath, QDir(folder).filePath(u"sheet.pdf"_s));
+    EXPECT_EQ(shared.text, u"تم حفظ الملف في "_s + folder);
+    const std::vector<AuditRow> records = audit();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].details, (QJsonObject{{u"channel"_s, u"save"_s},
+                                               {u"pages"_s, 1},
+                                               {u"path"_s, QDir(folder).filePath(u"sheet.pdf"_s)}}));
+    EXPECT_EQ(batch().printCount, 1);
+
+    const ShareResult many = test::waitFor(engine().shareBytesMany(
+        {{QByteArray("a"), u"cmds_part01.rsc"_s}, {QByteArray("b"), u"cmds_part02.rsc"_s}}, u"أوامر"_s));
+    EXPECT_FALSE(many.shared);
+    EXPECT_EQ(many.text, u"تم حفظ الملفات في "_s + folder);
 }
 
 TEST_F(ExportEngineTest, AFailedRecordSaysTheFileWentOutAndItsRetryCountsOnce) {
@@ -325,10 +352,13 @@ TEST_F(ExportEngineTest, ByteOperationsSaveAndShareOneOrManyFiles) {
     EXPECT_THROW(test::waitFor(engine().saveBytesMany(escaping)), ArgumentError);
 
     platform->calls.clear();
-    EXPECT_TRUE(test::waitFor(engine().shareBytes("a,b", u"sales.csv"_s, u"text/csv"_s, u"المبيعات"_s)));
-    EXPECT_TRUE(test::waitFor(engine().shareBytes("%PDF", u"sales.pdf"_s, u"application/pdf"_s, u"المبيعات"_s)));
-    EXPECT_TRUE(test::waitFor(engine().shareBytesMany(parts, u"أوامر"_s)));
-    EXPECT_FALSE(test::waitFor(engine().shareBytesMany({}, u"أوامر"_s)));
+    EXPECT_TRUE(
+        test::waitFor(engine().shareBytes("a,b", u"sales.csv"_s, u"text/csv"_s, u"المبيعات"_s)).shared);
+    EXPECT_TRUE(
+        test::waitFor(engine().shareBytes("%PDF", u"sales.pdf"_s, u"application/pdf"_s, u"المبيعات"_s))
+            .shared);
+    EXPECT_TRUE(test::waitFor(engine().shareBytesMany(parts, u"أوامر"_s)).shared);
+    EXPECT_FALSE(test::waitFor(engine().shareBytesMany({}, u"أوامر"_s)).shared);
     EXPECT_EQ(platform->calls, (QStringList{u"share:sales.csv:text/csv"_s, u"sharePdf:sales.pdf"_s,
                                             u"share:cmds_part01.rsc:text/plain"_s, u"share:cmds_part02.rsc:text/plain"_s,
                                             u"share:cmds_part03.rsc:text/plain"_s}));
@@ -350,7 +380,7 @@ TEST_F(ExportEngineTest, TheQrSwitchOfTheCloudConfigurationMakesANewEngine) {
 
 // The engine over the host's own plug-ins, their dialogs answered by the test: the print dialog
 // sends the job to a PDF file, the save dialog picks a file, and sharing, with no desktop portal
-// on the bus, hands the folder to an opener that succeeds.
+// on the bus, hands the folder to an opener that succeeds: the file is only saved there.
 class HostPluginsExportTest : public ExportEngineTest {
 protected:
     void installPlatform() override {
@@ -391,7 +421,12 @@ TEST_F(HostPluginsExportTest, PrintsSavesAndSharesTheSheetAndRecordsEach) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, QDir(dir.filePath(u"chosen"_s)).filePath(result.fileName));
     EXPECT_EQ(contents(*saved), result.bytes);
-    EXPECT_TRUE(test::waitFor(engine().share(result, kBatch)));
+    const ShareResult shared = test::waitFor(engine().share(result, kBatch));
+    EXPECT_FALSE(shared.shared);
+    ASSERT_TRUE(shared.savedPath);
+    EXPECT_TRUE(shared.savedPath->startsWith(dir.filePath(u"shared"_s)));
+    EXPECT_EQ(contents(*shared.savedPath), result.bytes);
+    EXPECT_EQ(shared.text, u"تم حفظ الملف في "_s + QFileInfo(*shared.savedPath).absolutePath());
 
     EXPECT_EQ(batch().printCount, 3);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM cards WHERE status = 'printed'"_s), 3);
@@ -399,7 +434,8 @@ TEST_F(HostPluginsExportTest, PrintsSavesAndSharesTheSheetAndRecordsEach) {
     for (const AuditRow &row : audit()) {
         channels << row.details.value(u"channel"_s).toString();
     }
-    EXPECT_EQ(channels, (QStringList{u"print"_s, u"save"_s, u"share"_s}));
+    EXPECT_EQ(channels, (QStringList{u"print"_s, u"save"_s, u"save"_s}));
+    EXPECT_EQ(audit().back().details.value(u"path"_s).toString(), *shared.savedPath);
 }
 
 TEST_F(HostPluginsExportTest, WithoutPlugInsSavingFallsBackAndPrintingAndSharingSayWhy) {
