@@ -137,6 +137,12 @@ Rectangle {
                         detailsOpen: true
                         onRetry: function() {}
                     }
+                    // A part whose build fails (a required property left unset).
+                    PartLoader {
+                        width: parent.width
+                        height: 110
+                        sourceComponent: Component { Rectangle { required property string title } }
+                    }
                     EmptyState { width: parent.width; height: 120; iconName: "history"; title: "لا عمليات بعد"; subtitle: "تظهر العمليات هنا" }
                     EmptyState { width: parent.width; height: 200; iconName: "inbox"; title: "لا كروت"; subtitle: "أنشئ دفعة للبدء" }
                     SkeletonList { width: parent.width; height: 300; rowCount: 3; rowHeight: 60; header: true; interactive: false }

@@ -12,7 +12,7 @@ Item {
     id: gate
     OnboardingGateController { id: onboarding }
 
-    Loader {
+    PartLoader {
         anchors.fill: parent
         sourceComponent: onboarding.state === "loading" ? splash
                        : onboarding.state === "pages" ? pages

@@ -32,7 +32,7 @@ Item {
         }
     }
 
-    Loader {
+    PartLoader {
         id: screenLoader
         objectName: "rootScreen"
         anchors.fill: parent

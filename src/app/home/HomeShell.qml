@@ -107,7 +107,7 @@ Item {
 
         Repeater {
             model: home.destinations.length
-            Loader {
+            PartLoader {
                 objectName: "tab" + index
                 anchors.fill: parent
                 readonly property bool selected: shell.currentTab === index

@@ -17,7 +17,7 @@ Item {
         loader.sourceComponent = undefined
         loader.sourceComponent = builder.builder
     }
-    Loader {
+    PartLoader {
         id: loader
         anchors.fill: parent
         sourceComponent: builder.builder

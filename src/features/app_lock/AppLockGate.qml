@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tavix.Theme
+import Tavix.UiKit
 import Tavix.AppLock
 
 // Wraps the whole navigator once: while the lock is on, the lock screen (or a splash while the
@@ -34,7 +35,7 @@ Item {
         MouseArea { anchors.fill: parent }
     }
 
-    Loader {
+    PartLoader {
         objectName: "appLockScreen"
         anchors.fill: parent
         active: lock.cover === "lock"

@@ -118,6 +118,36 @@ TEST_F(KitControls, ErrorCardShowsOnlyTheButtonsItHas) {
     }
 }
 
+TEST_F(KitControls, APartThatFailsToBuildIsReplacedByTheFriendlyErrorCard) {
+    struct Case {
+        const char *part;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"Component { Rectangle { color: 'teal' } }", false},
+        // A required property left unset makes the build itself fail.
+        {"Component { Rectangle { required property string title } }", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.part);
+        testing::internal::CaptureStderr();
+        auto loader =
+            qml.make("PartLoader { width: 480; height: 240; sourceComponent: " + QByteArray(c.part) + " }");
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loader->property("failed").toBool(), c.fails);
+        QObject *card = child(loader.get(), "friendlyErrorCard");
+        EXPECT_EQ(card->property("visible").toBool(), c.fails);
+        EXPECT_EQ(loader->property("item").value<QObject *>() == nullptr, c.fails);
+        if (c.fails) {
+            EXPECT_NE(console.find("title"), std::string::npos)
+                << "the toolkit names the failure: " << console;
+            EXPECT_EQ(
+                child(card, "friendlyErrorText")->property("text").toString(),
+                QStringLiteral("تعذّر عرض هذا الجزء. أعد فتح الشاشة، وإن تكررت المشكلة تواصل مع الدعم."));
+        }
+    }
+}
+
 TEST_F(KitControls, EmptyStateFormFollowsTheHeight) {
     for (const auto &[height, compact] : {std::pair{169, true}, std::pair{170, false}}) {
         auto empty = qml.make("EmptyState { width: 400; height: " + QByteArray::number(height) +
