@@ -75,7 +75,7 @@ int main(int argc, char **argv) {
         const pdf::PdfEngine engine(pdf::PdfEngine::defaultWorkerProgram(), workers);
         auto spec = std::make_shared<templates::CardSheetSpec>(u"B20261215-001"_s, std::move(cards),
                                                                u"شبكة المدينة"_s, settings);
-        const QByteArray bytes = test::waitFor(engine.render(spec, {fonts.regular, fonts.bold, {}}),
+        const QByteArray bytes = test::waitFor(engine.render(spec, fonts.assets()),
                                                std::chrono::minutes(30));
         QFile out(parser.value(u"out"_s));
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
