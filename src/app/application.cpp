@@ -3,12 +3,14 @@
 #include "app/audit_log/recent_audit_source.h"
 #include "app/theme/theme.h"
 #include "app/ui_kit/kit_clock.h"
+#include "app/window_visibility.h"
 #include "core/utils/app_clock.h"
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/cloud/cloud_services.h"
 #include "core/security/emergency_lock_controller.h"
 #include "core/state/view_container.h"
 #include "core/utils/platform_plugins.h"
+#include "core/utils/window_lifecycle.h"
 #include "features/showcase/showcase_providers.h"
 
 #include <QQuickView>
@@ -55,6 +57,9 @@ QCoro::Task<> Application::start() {
     ui_kit::setUiClock(m_container->read(appClockProvider));
 
     QQuickView *view = m_context.view;
+    // Work that pauses while the window is hidden (the router status poll) follows this one.
+    m_container->overrideWithValue(windowLifecycleProvider,
+                                   std::shared_ptr<WindowLifecycle>(std::make_shared<WindowVisibility>(view)));
     view->setSource(rootViewUrl());
     if (view->status() != QQuickView::Ready || !view->rootObject()) {
         QString reason = QStringLiteral("the root view could not be built");

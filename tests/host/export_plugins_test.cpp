@@ -4,7 +4,7 @@
 
 #include "host/plugins/printing_qt.h"
 #include "host/plugins/sharing_desktop.h"
-#include "host/private_bus.h"
+#include "support/private_bus.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
 

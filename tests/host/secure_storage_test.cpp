@@ -8,7 +8,7 @@
 #include "core/security/secret_store.h"
 #include "core/utils/platform_plugins.h"
 #include "host/plugins/secure_storage_keychain.h"
-#include "host/private_bus.h"
+#include "support/private_bus.h"
 #include "support/container_fixture.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
