@@ -102,4 +102,9 @@ void bumpVaultVersion(state::ProviderContainer &container) {
     container.setState(vaultVersionProvider, current + 1);
 }
 
+void bumpFinanceVersion(state::ProviderContainer &container) {
+    const int current = container.read(financeVersionProvider);
+    container.setState(financeVersionProvider, current + 1);
+}
+
 } // namespace tavix::cards

@@ -61,5 +61,7 @@ const state::AsyncProvider<QList<HotspotCard>> &batchCardsProvider(const QString
 
 // Raises the vault version by one.
 void bumpVaultVersion(state::ProviderContainer &container);
+// Raises the finance version by one.
+void bumpFinanceVersion(state::ProviderContainer &container);
 
 } // namespace tavix::cards
