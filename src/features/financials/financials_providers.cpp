@@ -9,6 +9,7 @@
 #include "core/security/guest_guard.h"
 #include "core/utils/app_clock.h"
 #include "features/cards/cards_providers.h"
+#include "features/financials/financials_service.h"
 
 #include <QPointer>
 
@@ -52,6 +53,17 @@ QCoro::Task<QList<Reseller>> buildResellers(state::Ref &ref) {
     std::shared_ptr<FinancialsRepository> store = ref.watch(financialsRepositoryProvider);
     QList<Reseller> resellers = co_await store->listResellers();
     co_return resellers;
+}
+
+std::shared_ptr<FinancialsService> buildFinancialsService(state::Ref &ref) {
+    FinancialsService::Collaborators with;
+    with.ledger = ref.watch(financialsRepositoryProvider);
+    with.cards = ref.watch(cards::cardsRepositoryProvider);
+    with.ids = ref.watch(ids::idGeneratorProvider);
+    with.audit = ref.watch(audit::auditLogProvider);
+    with.clock = ref.watch(appClockProvider);
+    with.lock = ref.watch(security::emergencyLockProvider);
+    return std::make_shared<FinancialsService>(std::move(with));
 }
 
 } // namespace tavix::financials

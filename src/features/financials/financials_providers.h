@@ -11,6 +11,8 @@
 
 namespace tavix::financials {
 
+class FinancialsService;
+
 // How the guests' demonstration ledger is made; none until the showcase installs it.
 using ShowcaseFinancialsFactory = std::function<std::shared_ptr<FinancialsRepository>(
     std::shared_ptr<db::Database>, FinancialsRepository::GuestCheck, FinancialsRepository::PendingRouter)>;
@@ -35,5 +37,9 @@ inline const state::AsyncProvider<Paged<FinTransaction>> transactionsProvider{QS
 // Every reseller by name; read again when the finance version changes.
 QCoro::Task<QList<Reseller>> buildResellers(state::Ref &ref);
 inline const state::AsyncProvider<QList<Reseller>> resellersProvider{QStringLiteral("resellers"), buildResellers};
+
+std::shared_ptr<FinancialsService> buildFinancialsService(state::Ref &ref);
+inline const state::Provider<std::shared_ptr<FinancialsService>> financialsServiceProvider{
+    QStringLiteral("financialsService"), buildFinancialsService};
 
 } // namespace tavix::financials
