@@ -2,6 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+
+#include <cmath>
 
 namespace tavix {
 
@@ -60,6 +63,16 @@ OrderedJsonObject &OrderedJsonObject::add(const QString &key, const QJsonValue &
 
 OrderedJsonObject &OrderedJsonObject::add(const QString &key, const OrderedJsonObject &object) {
     addRaw(key, object.toJson());
+    return *this;
+}
+
+OrderedJsonObject &OrderedJsonObject::addReal(const QString &key, double value) {
+    QString text = std::isfinite(value) ? QString::number(value, 'g', QLocale::FloatingPointShortest)
+                                        : QStringLiteral("0");
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    addRaw(key, text);
     return *this;
 }
 

@@ -13,6 +13,9 @@ class OrderedJsonObject {
 public:
     OrderedJsonObject &add(const QString &key, const QJsonValue &value);
     OrderedJsonObject &add(const QString &key, const OrderedJsonObject &object);
+    // A number written as a real even when whole ("0.0", "5.0", "1.5"); a value that is not
+    // finite is written as 0.0.
+    OrderedJsonObject &addReal(const QString &key, double value);
     bool isEmpty() const { return m_members.isEmpty(); }
     // The member names of the top-level object in `json`, in the order they stand in the text
     // (QJsonObject sorts them); empty when the text is not a JSON object. A repeated name

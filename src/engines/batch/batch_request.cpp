@@ -24,6 +24,14 @@ namespace card_code_mode {
 QString name(CardCodeMode mode) {
     return QString::fromUtf16(codeModes[int(mode)].name);
 }
+std::optional<CardCodeMode> fromName(const QString &text) {
+    for (CardCodeMode mode : {CardCodeMode::usernameOnly, CardCodeMode::sameCode, CardCodeMode::separate}) {
+        if (name(mode) == text) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
 QString label(CardCodeMode mode) {
     return QString::fromUtf16(codeModes[int(mode)].label);
 }

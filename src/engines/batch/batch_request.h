@@ -15,6 +15,8 @@ enum class CardCodeMode { usernameOnly, sameCode, separate };
 
 namespace card_code_mode {
 QString name(CardCodeMode mode);
+// The mode of that stored name, or none.
+std::optional<CardCodeMode> fromName(const QString &name);
 QString label(CardCodeMode mode);
 QString hint(CardCodeMode mode);
 } // namespace card_code_mode

@@ -83,14 +83,7 @@ QString CardBatch::windowLabel() const {
     if (timeMode != CardTimeMode::UsageWindow || !validitySeconds || *validitySeconds <= 0) {
         return {};
     }
-    const qint64 s = *validitySeconds;
-    if (s % 86400 == 0) {
-        return card_time_unit::labelOf(s / 86400, CardTimeUnit::Days);
-    }
-    if (s % 3600 == 0) {
-        return card_time_unit::labelOf(s / 3600, CardTimeUnit::Hours);
-    }
-    return card_time_unit::labelOf((s + 59) / 60, CardTimeUnit::Minutes);
+    return card_time_unit::labelOfSeconds(*validitySeconds);
 }
 
 } // namespace tavix::cards

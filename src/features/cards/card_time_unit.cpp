@@ -4,6 +4,27 @@ using namespace Qt::StringLiterals;
 
 namespace tavix::cards::card_time_unit {
 
+QString name(CardTimeUnit unit) {
+    switch (unit) {
+    case CardTimeUnit::Minutes:
+        return u"minutes"_s;
+    case CardTimeUnit::Hours:
+        return u"hours"_s;
+    case CardTimeUnit::Days:
+        return u"days"_s;
+    }
+    return {};
+}
+
+std::optional<CardTimeUnit> fromName(const QString &text) {
+    for (CardTimeUnit unit : {CardTimeUnit::Minutes, CardTimeUnit::Hours, CardTimeUnit::Days}) {
+        if (name(unit) == text) {
+            return unit;
+        }
+    }
+    return std::nullopt;
+}
+
 QString label(CardTimeUnit unit) {
     switch (unit) {
     case CardTimeUnit::Minutes:
@@ -48,6 +69,19 @@ QString labelOf(qint64 amount, CardTimeUnit unit) {
         return QString::number(amount / 60) + u' ' + label(CardTimeUnit::Hours);
     }
     return QString::number(amount) + u' ' + label(unit);
+}
+
+QString labelOfSeconds(qint64 seconds) {
+    if (seconds < 1) {
+        return {};
+    }
+    if (seconds % 86400 == 0) {
+        return labelOf(seconds / 86400, CardTimeUnit::Days);
+    }
+    if (seconds % 3600 != 0) {
+        return labelOf((seconds + 59) / 60, CardTimeUnit::Minutes);
+    }
+    return labelOf(seconds / 3600, CardTimeUnit::Hours);
 }
 
 } // namespace tavix::cards::card_time_unit
