@@ -3,8 +3,7 @@
 #include "core/cloud/account.h"
 #include "core/security/lock_exceptions.h"
 #include "core/utils/app_exception.h"
-#include "infrastructure/mikrotik/mikrotik_exception.h"
-#include "infrastructure/mikrotik/router_text.h"
+#include "core/utils/error_readers.h"
 
 #include <stdexcept>
 
@@ -43,10 +42,13 @@ QString userErrorText(std::exception_ptr error) {
     if (!error) {
         return cloud::friendlyError(error);
     }
+    for (const ErrorReader &reader : errorReaders()) {
+        if (std::optional<QString> text = reader.text(error)) {
+            return *text;
+        }
+    }
     try {
         std::rethrow_exception(error);
-    } catch (const mikrotik::MikroTikException &) {
-        return mikrotik::routerErrorText(error);
     } catch (const security::EmergencyLockedException &e) {
         return e.message(); // the guest text for a guest refusal
     } catch (const cloud::AccountException &e) {
@@ -80,14 +82,14 @@ QString userErrorText(std::exception_ptr error) {
 }
 
 std::optional<QString> errorDetails(std::exception_ptr error) {
-    QString raw;
-    try {
-        std::rethrow_exception(error);
-    } catch (const mikrotik::MikroTikException &e) {
-        raw = e.details().value_or(QString());
-    } catch (...) {
-        raw = describeException(error);
+    std::optional<QString> own;
+    for (const ErrorReader &reader : errorReaders()) {
+        own = reader.details(error);
+        if (own) {
+            break;
+        }
     }
+    QString raw = own ? *own : describeException(error);
     raw = raw.trimmed();
     if (raw.isEmpty() || raw == userErrorText(error)) {
         return std::nullopt;

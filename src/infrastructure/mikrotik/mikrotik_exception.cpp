@@ -1,5 +1,8 @@
 #include "infrastructure/mikrotik/mikrotik_exception.h"
 
+#include "core/utils/error_readers.h"
+#include "infrastructure/mikrotik/router_text.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tavix::mikrotik {
@@ -99,5 +102,25 @@ std::shared_ptr<const MikroTikException> copyRouterError(const std::exception_pt
     }
     return nullptr;
 }
+
+namespace {
+// A router failure reads as its router text wherever the application shows an error, with the
+// router's own words as the details.
+const ErrorReaderRegistration routerErrors{ErrorReader{
+    .text = [](const std::exception_ptr &error) -> std::optional<QString> {
+        if (!asMikroTikException(error)) {
+            return std::nullopt;
+        }
+        return routerErrorText(error);
+    },
+    .details = [](const std::exception_ptr &error) -> std::optional<QString> {
+        const MikroTikException *router = asMikroTikException(error);
+        if (!router) {
+            return std::nullopt;
+        }
+        return router->details().value_or(QString());
+    },
+}};
+} // namespace
 
 } // namespace tavix::mikrotik
