@@ -10,6 +10,7 @@
 #include "core/state/view_container.h"
 #include "core/utils/app_exception.h"
 #include "features/app_lock/app_lock_controller.h"
+#include "features/routers/cloud_router_sync.h"
 #include "features/routers/discovery_options.h"
 #include "features/settings/settings_controller.h"
 #include "features/showcase/showcase_providers.h"
@@ -165,6 +166,45 @@ void openDiscovery(QQuickItem *root) {
     }
 }
 
+void openAccountRouters(QQuickItem *root) {
+    if (QQuickItem *page = settingsScreen(root)) {
+        QVariant sheet;
+        QMetaObject::invokeMethod(page, "openAccountRouters", Q_RETURN_ARG(QVariant, sheet));
+    }
+}
+
+void askConsent(QQuickItem *root) {
+    if (QQuickItem *page = settingsScreen(root)) {
+        auto *controller = page->property("controller").value<settings_screen::SettingsController *>();
+        Q_EMIT controller->consentRequested();
+    }
+}
+
+// Two connections kept in the account, one over TLS.
+void accountCopies(state::ProviderContainer &c, bool consent) {
+    QCoro::waitFor(c.read(settings::appPreferencesProvider)->setCloudRouterSync(consent));
+    std::shared_ptr<cloud::AccountRepository> repository = c.read(cloud::accountRepositoryProvider);
+    cloud::CloudRouterProfile office;
+    office.id = u"r1"_s;
+    office.name = u"راوتر المكتب"_s;
+    office.address = u"192.168.88.1"_s;
+    office.username = u"admin"_s;
+    office.useTls = true;
+    office.apiPort = 8729;
+    office.updatedAt = QDateTime(QDate(2026, 3, 14), QTime(18, 30), Qt::UTC);
+    cloud::CloudRouterProfile shop = office;
+    shop.id = u"r2"_s;
+    shop.name = u"محل الشارع الرئيسي"_s;
+    shop.address = u"10.10.0.1:8728"_s;
+    shop.username = u"cards"_s;
+    shop.useTls = false;
+    shop.apiPort = 0;
+    if (consent) {
+        QCoro::waitFor(repository->saveMyRouter(u"u1"_s, office));
+        QCoro::waitFor(repository->saveMyRouter(u"u1"_s, shop));
+    }
+}
+
 const char *const settingsPage = "qrc:/Tavix/Settings/SettingsScreen.qml";
 
 std::vector<Page> settingsPages() {
@@ -186,6 +226,12 @@ std::vector<Page> settingsPages() {
          [] { answerDiscovery(freshScene(Database::open), false, std::chrono::milliseconds(100)); }, openDiscovery},
         {u"discovery-found"_s, frame(), screen(settingsPage), 900,
          [] { answerDiscovery(freshScene(Database::open), true, std::chrono::milliseconds(200)); }, openDiscovery},
+        {u"account-routers"_s, frame(), screen(settingsPage), 900,
+         [] { accountCopies(freshScene(Database::open), true); }, openAccountRouters},
+        {u"account-routers-empty"_s, frame(), screen(settingsPage), 900,
+         [] { accountCopies(freshScene(Database::open), false); }, openAccountRouters},
+        {u"settings-consent"_s, frame(), screen(settingsPage), 900,
+         [] { configuredRouter(freshScene(Database::open)); }, askConsent},
     };
 }
 

@@ -23,12 +23,18 @@ Page {
         sheet.open()
         return sheet
     }
+    function openAccountRouters() {
+        const sheet = accountRoutersComponent.createObject(screen)
+        sheet.open()
+        return sheet
+    }
     function push(url) { if (StackView.view) StackView.view.push(url) }
 
     SettingsController {
         id: settings
         onCloseRequested: screen.close()
         onLeaveRequested: leaveDialog.open()
+        onConsentRequested: consentDialog.open()
     }
     readonly property alias controller: settings
 
@@ -40,6 +46,13 @@ Page {
         title: "الإعدادات"
         iconName: "settings"
         actions: [
+            HeaderIconButton {
+                objectName: "accountRoutersButton"
+                visible: settings.showAccountImport
+                iconName: "cloud_download"
+                tooltip: "راوترات حسابك"
+                pressAction: function() { screen.openAccountRouters() }
+            },
             HeaderIconButton {
                 iconName: "arrow_back"
                 tooltip: "رجوع"
@@ -414,12 +427,23 @@ Page {
                 Layout.fillWidth: true
                 title: "المظهر"
                 iconName: "palette"
-                SegmentedButton {
-                    objectName: "themeMode"
+                ColumnLayout {
                     width: parent.width
-                    segments: [{ label: "فاتح", value: 0 }, { label: "داكن", value: 1 }, { label: "النظام", value: 2 }]
-                    value: settings.themeIndex
-                    onSelected: function(v) { settings.setThemeIndex(v) }
+                    spacing: 12
+                    SegmentedButton {
+                        objectName: "themeMode"
+                        Layout.fillWidth: true
+                        segments: [{ label: "فاتح", value: 0 }, { label: "داكن", value: 1 }, { label: "النظام", value: 2 }]
+                        value: settings.themeIndex
+                        onSelected: function(v) { settings.setThemeIndex(v) }
+                    }
+                    Button {
+                        objectName: "onboardingTour"
+                        kind: "outlined"
+                        iconName: "school"
+                        text: "عرض جولة التعريف"
+                        onClicked: screen.push("qrc:/Tavix/Onboarding/OnboardingRoute.qml")
+                    }
                 }
             }
 
@@ -536,6 +560,61 @@ Page {
         RouterDiscoverySheet {
             onPicked: function(address) { settings.useDiscoveredAddress(address) }
             onClosed: destroy()
+        }
+    }
+
+    Component {
+        id: accountRoutersComponent
+        CloudRoutersSheet {
+            onImported: function(copy) { settings.importCloudRouter(copy) }
+            onClosed: destroy()
+        }
+    }
+
+    Dialog {
+        id: consentDialog
+        objectName: "consentDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(parent ? parent.width - 48 : 480, 480)
+        // Closed without an answer: nothing is stored and the save goes on.
+        onClosed: settings.answerConsent(0)
+        header: RowLayout {
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            spacing: 10
+            Icon { Layout.leftMargin: 24; Layout.topMargin: 16; name: "cloud_upload"; size: 26; color: Theme.primary }
+            AppText {
+                Layout.fillWidth: true
+                Layout.rightMargin: 24
+                Layout.topMargin: 18
+                text: "حفظ بيانات الاتصال في حسابك؟"
+                textStyle: Theme.titleLarge
+            }
+        }
+        contentItem: ColumnLayout {
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            AppText {
+                Layout.fillWidth: true
+                text: "لتجد راوتراتك جاهزة لو غيّرت جوالك، يمكن حفظ اسم الراوتر وعنوانه واسم مستخدمه ومنفذه في حسابك.\n\nكلمة المرور لا تُرفع أبداً وتبقى على هذا الجهاز. يمكنك تغيير اختيارك لاحقاً من «راوترات حسابك»."
+                textStyle: Theme.bodyMedium
+            }
+        }
+        footer: DialogButtonBox {
+            LayoutMirroring.enabled: true
+            Button {
+                objectName: "consentNo"
+                text: "لا، على هذا الجهاز فقط"
+                flat: true
+                onClicked: { settings.answerConsent(1); consentDialog.close() }
+            }
+            Button {
+                objectName: "consentYes"
+                text: "نعم، احفظها"
+                onClicked: { settings.answerConsent(2); consentDialog.close() }
+            }
         }
     }
 

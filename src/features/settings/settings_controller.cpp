@@ -11,7 +11,12 @@
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
 #include "features/app_lock/app_lock_controller.h"
+#include "features/routers/cloud_router_sync.h"
+#include "features/routers/cloud_routers_sheet_controller.h"
+#include "features/routers/routers_service.h"
 #include "infrastructure/mikrotik/client/router_connection.h"
+
+#include <QCoroSignal>
 
 using namespace Qt::StringLiterals;
 
@@ -273,11 +278,44 @@ QCoro::Task<bool> SettingsController::persist() {
         snack(u"منفذ API غير صالح (1 - 65535)"_s, ui_kit::SnackKind::Error);
         co_return false;
     }
+    std::shared_ptr<routers::CloudRouterSync> sync = m_container->read(routers::cloudRouterSyncProvider);
+    bool ask = false;
+    try {
+        ask = co_await sync->needsConsent();
+    } catch (...) {
+        // An unreadable answer is asked again on the next save.
+    }
+    if (!self || !m_container) {
+        co_return false;
+    }
+    if (ask) {
+        const int answer = co_await askConsent();
+        if (!self || !m_container) {
+            co_return false;
+        }
+        if (answer == 1 || answer == 2) {
+            try {
+                co_await sync->setConsent(answer == 2);
+            } catch (...) {
+                // Not stored: the question comes again with the next save.
+            }
+            if (!self || !m_container) {
+                co_return false;
+            }
+        }
+    }
     m_saving = true;
     m_form.host = *host;
     Q_EMIT changed();
     try {
-        std::function<void()> pushCloud;
+        QString routerName;
+        try {
+            const std::optional<routers::RouterEntry> active =
+                co_await m_container->future(routers::activeRouterProvider);
+            routerName = active ? active->name : QString();
+        } catch (...) {
+        }
+        std::function<void()> pushCloud = [sync, routerName] { sync->pushActive(routerName); };
         QCoro::Task<> writing =
             writeSettings(*m_container, std::make_shared<const SettingsForm>(m_form), *host, pushCloud);
         co_await std::move(writing);
@@ -330,6 +368,46 @@ void SettingsController::answerLeave(int answer) {
     } else if (answer == 2) {
         save();
     }
+}
+
+QCoro::Task<int> SettingsController::askConsent() {
+    m_askingConsent = true;
+    m_consentAnswer.reset();
+    Q_EMIT consentRequested();
+    if (m_consentAnswer) {
+        co_return *m_consentAnswer;
+    }
+    const int answer = co_await qCoro(this, &SettingsController::consentAnswered);
+    co_return answer;
+}
+
+void SettingsController::answerConsent(int answer) {
+    if (!m_askingConsent) {
+        return;
+    }
+    m_askingConsent = false;
+    m_consentAnswer = answer;
+    Q_EMIT consentAnswered(answer);
+}
+
+void SettingsController::importCloudRouter(const QVariantMap &copy) {
+    importFromAccount(routers::cloudCopyFromMap(copy));
+}
+
+void SettingsController::importFromAccount(const cloud::CloudRouterProfile &copy) {
+    if (guest()) {
+        return;
+    }
+    m_form.host = copy.address;
+    m_form.user = copy.username;
+    m_form.tls = copy.useTls;
+    m_form.apiPort = copy.apiPort >= 1 ? QString::number(copy.apiPort) : QString();
+    m_form.connectionMode = mikrotik::RouterConnectionModes::parse(copy.connectionMode);
+    m_form.password.clear();
+    m_hostError.clear();
+    m_autoSaved = false;
+    Q_EMIT changed();
+    snack(u"استُوردت بيانات الاتصال — أدخل كلمة مرور الراوتر ثم احفظ"_s, ui_kit::SnackKind::Info);
 }
 
 void SettingsController::setStatus(std::optional<QString> text, bool success) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -16,6 +17,9 @@
 
 namespace tavix::mikrotik {
 class MikroTikClient;
+}
+namespace tavix::cloud {
+struct CloudRouterProfile;
 }
 
 namespace tavix::settings_screen {
@@ -57,6 +61,7 @@ class SettingsController : public QObject {
     Q_PROPERTY(bool showDiscoveryButton READ showDiscoveryButton NOTIFY changed)
     Q_PROPERTY(QString timeModeHint READ timeModeHint NOTIFY changed)
     Q_PROPERTY(bool showAppLockEntry READ showAppLockEntry NOTIFY changed)
+    Q_PROPERTY(bool showAccountImport READ showAccountImport NOTIFY changed)
 
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool canConnect READ canConnect NOTIFY changed)
@@ -115,6 +120,7 @@ public:
     bool showDiscoveryButton() const { return !guest() && m_form.host.trimmed().isEmpty(); }
     QString timeModeHint() const;
     bool showAppLockEntry() const;
+    bool showAccountImport() const { return !guest(); }
 
     bool connecting() const { return m_connecting; }
     bool canConnect() const { return !guest() && !m_connecting; }
@@ -136,6 +142,12 @@ public:
     Q_INVOKABLE void answerLeave(int answer);
     // The connect button.
     Q_INVOKABLE void connectRouter();
+    // The consent dialog's answer: 0 dismissed (nothing stored, asked again next time), 1 no,
+    // 2 yes. The save that asked goes on in every case.
+    Q_INVOKABLE void answerConsent(int answer);
+    // A copy picked in the account's routers sheet (its map form) fills the connection fields.
+    Q_INVOKABLE void importCloudRouter(const QVariantMap &copy);
+    void importFromAccount(const cloud::CloudRouterProfile &copy);
 
     // The actions behind the buttons, awaitable for tests.
     QCoro::Task<> load();
@@ -156,6 +168,9 @@ Q_SIGNALS:
     void closeRequested();
     // The page should show the unsaved-changes dialog.
     void leaveRequested();
+    // The page should ask whether connections may be kept in the account (answerConsent).
+    void consentRequested();
+    void consentAnswered(int answer);
 
 private:
     void attach(state::ProviderContainer *container);
@@ -166,6 +181,7 @@ private:
     QCoro::Task<bool> attemptWithMode(QString host, RouterConnectionMode mode, bool apiOnly);
     QCoro::Task<> afterConnect(QString host);
     bool alive() const;
+    QCoro::Task<int> askConsent();
 
     QPointer<state::ProviderContainer> m_container;
     std::vector<state::Subscription> m_subscriptions;
@@ -185,6 +201,9 @@ private:
     bool m_autoSaved = false;
     // The last certificate-changed refusal of an attempt, kept for the test's final text.
     std::optional<QString> m_certificateChanged;
+    // The open consent question and its answer once given.
+    bool m_askingConsent = false;
+    std::optional<int> m_consentAnswer;
 };
 
 } // namespace tavix::settings_screen

@@ -6,6 +6,9 @@
 #include "app/theme/app_style.h"
 #include "core/state/view_container.h"
 #include "support/test_paths.h"
+#include "core/cloud/document_account_repository.h"
+#include "core/cloud/sqlite_document_store.h"
+#include "core/db/database.h"
 #include "features/routers/discovery_sheet_controller.h"
 #include "mndp_responder.h"
 
@@ -73,6 +76,7 @@ TEST_F(SettingsScreenTest, AnOperatorWithoutAHostGetsTheSearchAndAGuestOnlyTheDe
     EXPECT_TRUE(visible(u"apiPortField"_s));
     EXPECT_FALSE(visible(u"restWarning"_s));
     EXPECT_FALSE(visible(u"dirtyBar"_s));
+    EXPECT_TRUE(visible(u"accountRoutersButton"_s));
     controller()->setNetworkName(u"شبكة"_s);
     EXPECT_TRUE(visible(u"dirtyBar"_s));
 
@@ -83,6 +87,7 @@ TEST_F(SettingsScreenTest, AnOperatorWithoutAHostGetsTheSearchAndAGuestOnlyTheDe
     EXPECT_TRUE(visible(u"guestPill"_s));
     EXPECT_FALSE(visible(u"discoveryButton"_s));
     EXPECT_FALSE(visible(u"hostSearch"_s));
+    EXPECT_FALSE(visible(u"accountRoutersButton"_s));
     EXPECT_TRUE(item(u"hostField"_s)->property("readOnly").toBool());
     EXPECT_FALSE(item(u"connectButton"_s)->property("enabled").toBool());
 }
@@ -124,6 +129,44 @@ TEST_F(SettingsScreenTest, TheDiscoverySheetSearchesListsAndHandsBackTheAddress)
 
     QMetaObject::invokeMethod(sheet, "picked", Q_ARG(QString, u"192.168.88.1"_s));
     EXPECT_EQ(controller()->host(), u"192.168.88.1"_s);
+}
+
+TEST_F(SettingsScreenTest, TheAccountSheetFillsTheFormAndTheSaveAsksBeforeUploading) {
+    auto cloudDb = test::waitFor(db::Database::open(test::scratchDir() + u"/cloud-local.db"_s));
+    auto documents = std::make_shared<cloud::SqliteDocumentStore>(cloudDb);
+    auto repository = cloud::makeAccountRepository(documents, clock, cloud::AccountStoreKind::local);
+    container->overrideWithValue(cloud::accountRepositoryProvider, repository);
+    container->overrideWithValue(cloud::authUidProvider, cloud::UidStream::data(u"u1"_s));
+    cloud::CloudRouterProfile office;
+    office.id = u"r1"_s;
+    office.name = u"المكتب"_s;
+    office.address = u"192.168.88.1"_s;
+    office.username = u"tech"_s;
+    test::waitFor(repository->saveMyRouter(u"u1"_s, office));
+    show();
+
+    QVariant opened;
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "openAccountRouters", Q_RETURN_ARG(QVariant, opened)));
+    QObject *sheet = opened.value<QObject *>();
+    ASSERT_NE(sheet, nullptr);
+    QObject *copies = sheet->property("account").value<QObject *>();
+    ASSERT_TRUE(test::waitUntil([&] { return copies->property("routers").toList().size() == 1; }));
+    QVariantMap picked;
+    ASSERT_TRUE(QMetaObject::invokeMethod(copies, "copyAt", Q_RETURN_ARG(QVariantMap, picked), Q_ARG(int, 0)));
+    QMetaObject::invokeMethod(sheet, "imported", Q_ARG(QVariant, QVariant(picked)));
+    EXPECT_EQ(controller()->host(), u"192.168.88.1"_s);
+    EXPECT_EQ(controller()->user(), u"tech"_s);
+
+    controller()->save();
+    QObject *dialog = view->rootObject()->findChild<QObject *>(u"consentDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_EQ(stored(u"router.host"_s), u"-"_s); // nothing written while it asks
+    QObject *yes = view->rootObject()->findChild<QObject *>(u"consentYes"_s);
+    ASSERT_NE(yes, nullptr);
+    QMetaObject::invokeMethod(yes, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return stored(u"router.host"_s) == u"192.168.88.1"_s; }));
+    EXPECT_EQ(stored(u"cloud.routerSync"_s), u"1"_s);
 }
 
 TEST(DiscoverySheetController, AProbedRouterCarriesTheApiMarkerAndAClosedSheetDropsItsSearch) {
