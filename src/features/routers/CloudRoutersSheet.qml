@@ -141,6 +141,9 @@ Drawer {
                                 color: Theme.onSurfaceVariant
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
+                                // Addresses and dates read left to right, under the name.
+                                horizontalAlignment: Text.AlignRight
+                                LayoutMirroring.enabled: false
                             }
                         }
                         ToolButton {
