@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Home
+import Tavix.PrintStudio
 
 // The main screen: up to three banners, the four tabs (each built on its first visit and kept
 // alive with its state) and the navigation bar.
@@ -113,11 +114,19 @@ Item {
                 readonly property bool selected: shell.currentTab === index
                 active: shell.visitedTabs.indexOf(index) >= 0
                 visible: selected
-                sourceComponent: TabPlaceholder {
-                    title: home.destinations[index].label
-                    iconName: home.destinations[index].iconName
-                    safeTop: shell.anyBanner ? 0 : home.topInset
+                Component {
+                    id: placeholder
+                    TabPlaceholder {
+                        title: home.destinations[index].label
+                        iconName: home.destinations[index].iconName
+                        safeTop: shell.anyBanner ? 0 : home.topInset
+                    }
                 }
+                Component {
+                    id: studioTab
+                    PrintStudioScreen { safeTop: shell.anyBanner ? 0 : home.topInset }
+                }
+                sourceComponent: index === 1 ? studioTab : placeholder
                 onLoaded: item.tabActive = Qt.binding(function() { return selected })
             }
         }

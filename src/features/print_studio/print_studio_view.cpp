@@ -1,0 +1,252 @@
+#include "features/print_studio/print_studio_view.h"
+
+#include "core/state/view_container.h"
+#include "core/utils/tasks.h"
+#include "features/cards/card_time_unit.h"
+
+#include <QCoro/QCoroTask>
+
+using namespace Qt::StringLiterals;
+
+namespace tavix::studio {
+
+namespace {
+
+constexpr CardTimeMode timeModes[] = {CardTimeMode::Usage, CardTimeMode::Continuous, CardTimeMode::UsageWindow,
+                                      CardTimeMode::Profile};
+
+} // namespace
+
+PrintStudioView::PrintStudioView(QObject *parent)
+    : QObject(parent) {
+    attach(state::viewContainer());
+}
+
+PrintStudioView::PrintStudioView(state::ProviderContainer &container, QObject *parent)
+    : QObject(parent) {
+    attach(&container);
+}
+
+PrintStudioView::~PrintStudioView() {
+    *m_alive = false;
+    disconnect(m_connection);
+}
+
+void PrintStudioView::attach(state::ProviderContainer *container) {
+    m_container = container;
+    if (!container) {
+        return;
+    }
+    m_studio = container->read(printStudioProvider);
+    m_lastError = state().error;
+    m_connection = connect(m_studio.get(), &PrintStudioController::stateChanged, this, [this] { onState(); });
+    container->read(studioEnforcementProvider);
+    m_subscriptions.push_back(container->listen(studioEnforcementProvider, [this] { refreshEnforcement(); }));
+    refreshEnforcement();
+}
+
+void PrintStudioView::onState() {
+    const std::optional<QString> error = state().error;
+    if (error != m_lastError) {
+        m_lastError = error;
+        if (error) {
+            Q_EMIT errorRaised(*error);
+        }
+    }
+    Q_EMIT changed();
+}
+
+void PrintStudioView::refreshEnforcement() {
+    if (!m_container) {
+        return;
+    }
+    const auto &answer = m_container->read(studioEnforcementProvider);
+    const QString text = answer.value() ? answer.value()->description : QString();
+    if (text != m_enforcement) {
+        m_enforcement = text;
+        Q_EMIT changed();
+    }
+}
+
+double PrintStudioView::progressFraction() const {
+    return m_studio && state().progress ? state().progress->fraction : 0.0;
+}
+
+QString PrintStudioView::progressStep() const {
+    return m_studio && state().progress ? state().progress->step : QString();
+}
+
+QString PrintStudioView::progressTitle() const {
+    return m_studio && state().progress ? state().progress->title : QString();
+}
+
+QString PrintStudioView::error() const { return m_studio ? state().error.value_or(QString()) : QString(); }
+
+QString PrintStudioView::resultTitle() const {
+    if (!hasResult()) {
+        return {};
+    }
+    return u"تم توليد "_s + QString::number(state().result->cards.size()) + u" كارت — الدفعة "_s +
+           state().result->batch.id;
+}
+
+QString PrintStudioView::resultDetails() const {
+    if (!hasResult()) {
+        return {};
+    }
+    const batch::BatchResult &r = *state().result;
+    if (!r.failedChunks.isEmpty()) {
+        return u"لم تصل "_s + QString::number(r.failedChunks.size()) + u" دفعة فرعية إلى الراوتر"_s;
+    }
+    return r.batch.routerSynced ? u"تم الرفع إلى الراوتر"_s : u"محفوظة في المخزن"_s;
+}
+
+QString PrintStudioView::timeAmountText() const {
+    if (!m_studio || state().params.timeAmount == 0) {
+        return {};
+    }
+    return QString::number(state().params.timeAmount);
+}
+
+int PrintStudioView::timeModeIndex() const {
+    if (!m_studio) {
+        return 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (timeModes[i] == state().params.timeMode) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+QString PrintStudioView::firstUsername() const {
+    if (!m_studio) {
+        return {};
+    }
+    const QList<cards::HotspotCard> cards = m_studio->previewCards(1);
+    return cards.isEmpty() ? QString() : cards.first().username;
+}
+
+QString PrintStudioView::firstPassword() const {
+    if (!m_studio) {
+        return {};
+    }
+    const QList<cards::HotspotCard> cards = m_studio->previewCards(1);
+    return cards.isEmpty() ? QString() : cards.first().password;
+}
+
+QStringList PrintStudioView::timeModeLabels() {
+    QStringList labels;
+    for (CardTimeMode mode : timeModes) {
+        labels << card_time_mode::label(mode);
+    }
+    return labels;
+}
+
+QStringList PrintStudioView::codeModeLabels() {
+    return {batch::card_code_mode::label(batch::CardCodeMode::usernameOnly),
+            batch::card_code_mode::label(batch::CardCodeMode::sameCode),
+            batch::card_code_mode::label(batch::CardCodeMode::separate)};
+}
+
+QStringList PrintStudioView::timeUnitLabels() {
+    return {cards::card_time_unit::label(cards::CardTimeUnit::Minutes),
+            cards::card_time_unit::label(cards::CardTimeUnit::Hours),
+            cards::card_time_unit::label(cards::CardTimeUnit::Days)};
+}
+
+void PrintStudioView::setCountText(const QString &text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!m_studio || !ok || n == state().params.count) {
+        return;
+    }
+    m_studio->updateParams([n](GenerationParams p) {
+        p.count = n;
+        return p;
+    });
+}
+
+QString PrintStudioView::setTimeText(const QString &text, int unitIndex) {
+    if (!m_studio) {
+        return {};
+    }
+    const auto unit = cards::CardTimeUnit(std::clamp(unitIndex, 0, 2));
+    const std::optional<TimeInput> time = GenerationParams::parseTimeInput(text, unit);
+    if (!time) {
+        return u"صيغة غير مفهومة — اكتب رقماً أو «ساعة:دقيقة» مثل 1:30"_s;
+    }
+    if (time->amount != state().params.timeAmount || time->unit != state().params.timeUnit) {
+        m_studio->updateParams([time](GenerationParams p) {
+            p.timeAmount = time->amount;
+            p.timeUnit = time->unit;
+            return p;
+        });
+    }
+    return {};
+}
+
+void PrintStudioView::setProfile(const QString &name, bool manual) {
+    if (m_studio) {
+        m_studio->selectProfile(name, manual);
+    }
+}
+
+void PrintStudioView::setTimeModeIndex(int index) {
+    if (m_studio && index >= 0 && index < 4 && timeModes[index] != state().params.timeMode) {
+        tavix::spawn(m_studio->setTimeMode(timeModes[index]), u"print studio: time mode"_s);
+    }
+}
+
+void PrintStudioView::setCodeModeIndex(int index) {
+    if (!m_studio || index < 0 || index > 2) {
+        return;
+    }
+    m_studio->updateParams([index](GenerationParams p) {
+        p.codeMode = batch::CardCodeMode(index);
+        return p;
+    });
+}
+
+void PrintStudioView::setPushToRouter(bool on) {
+    if (!m_studio) {
+        return;
+    }
+    m_studio->updateParams([on](GenerationParams p) {
+        p.pushToRouter = on;
+        return p;
+    });
+}
+
+void PrintStudioView::setNetworkName(const QString &name) {
+    if (!m_studio || name == state().settings.networkName) {
+        return;
+    }
+    m_studio->updateSettings([name](templates::CardSheetSettings s) {
+        s.networkName = name;
+        return s;
+    });
+}
+
+void PrintStudioView::generate() {
+    if (!m_studio) {
+        return;
+    }
+    std::shared_ptr<PrintStudioController> studio = m_studio;
+    auto run = [](std::shared_ptr<PrintStudioController> studio) -> QCoro::Task<> {
+        const std::optional<batch::BatchResult> result = co_await studio->generate();
+        if (result) {
+            co_await studio->autoSavePdf();
+        }
+    };
+    tavix::spawn(run(studio), u"print studio: generate"_s);
+}
+
+void PrintStudioView::clearResult() {
+    if (m_studio) {
+        m_studio->clearResult();
+    }
+}
+
+} // namespace tavix::studio
