@@ -1,10 +1,14 @@
 #include "features/print_studio/print_studio_view.h"
 
 #include "core/state/view_container.h"
+#include "features/print_studio/hotspot_login_mode.h"
+#include "features/router_scripts/router_scripts_store.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "core/utils/tasks.h"
 #include "features/cards/card_time_unit.h"
 
 #include <QCoro/QCoroTask>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +47,49 @@ void PrintStudioView::attach(state::ProviderContainer *container) {
     container->read(studioEnforcementProvider);
     m_subscriptions.push_back(container->listen(studioEnforcementProvider, [this] { refreshEnforcement(); }));
     refreshEnforcement();
+    // The profiles' saved defaults, which picking a profile applies, start loading now.
+    container->read(router_scripts::profileConfigsProvider);
+    container->read(mikrotik::hotspotProfilesProvider);
+    m_subscriptions.push_back(container->listen(mikrotik::hotspotProfilesProvider, [this] { followProfiles(); }));
+    followProfiles();
+    container->read(routerLoginModeProvider);
+    m_subscriptions.push_back(container->listen(routerLoginModeProvider, [this] { followLoginMode(); }));
+}
+
+void PrintStudioView::followProfiles() {
+    if (!m_container) {
+        return;
+    }
+    const auto &profiles = m_container->read(mikrotik::hotspotProfilesProvider);
+    if (!profiles.hasData()) {
+        return;
+    }
+    const QStringList names = *profiles.value();
+    QPointer<PrintStudioView> self(this);
+    QTimer::singleShot(0, this, [self, names] {
+        if (self && self->m_studio) {
+            self->m_studio->syncProfiles(names);
+        }
+    });
+}
+
+void PrintStudioView::followLoginMode() {
+    if (!m_container || !m_studio) {
+        return;
+    }
+    const auto &mode = m_container->read(routerLoginModeProvider);
+    if (!mode.value() || !*mode.value() || **mode.value() == HotspotLoginMode::separate) {
+        return;
+    }
+    const batch::CardCodeMode matching = **mode.value() == HotspotLoginMode::usernameOnly
+                                             ? batch::CardCodeMode::usernameOnly
+                                             : batch::CardCodeMode::sameCode;
+    if (state().params.codeMode != matching) {
+        m_studio->updateParams([matching](GenerationParams p) {
+            p.codeMode = matching;
+            return p;
+        });
+    }
 }
 
 void PrintStudioView::onState() {

@@ -104,6 +104,10 @@ private:
     const StudioState &state() const { return m_studio->state(); }
     void onState();
     void refreshEnforcement();
+    // The router's profile list read again: the params follow it unless typed by hand.
+    void followProfiles();
+    // A login page that takes one code: the card type follows it.
+    void followLoginMode();
 
     QPointer<state::ProviderContainer> m_container;
     std::shared_ptr<PrintStudioController> m_studio;

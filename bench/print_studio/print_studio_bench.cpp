@@ -1,0 +1,100 @@
+// The studio's generate button without a router: 1,000 cards generated and stored, then their
+// card sheet built and written into the downloads folder. Counters split the time between
+// generating and storing, and building and writing the sheet.
+//
+//   build-release/bench-bin/bench_print_studio
+
+#include "core/cloud/account.h"
+#include "core/db/app_database.h"
+#include "core/media/media_store.h"
+#include "core/routers/active_router.h"
+#include "engines/export/export_providers.h"
+#include "engines/pdf/data_directory.h"
+#include "features/print_studio/print_studio_controller.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace tavix;
+using namespace tavix::studio;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DownloadsOnly final : public exports::ExportPlatform {
+public:
+    explicit DownloadsOnly(QString folder) : m_folder(std::move(folder)) {}
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString, QByteArray) override { co_return std::nullopt; }
+    QCoro::Task<exports::ShareOutcome> sharePdf(QByteArray, QString, QString) override { co_return {}; }
+    QCoro::Task<exports::ShareOutcome> shareFiles(std::vector<exports::SharedFile>, QString, QString) override {
+        co_return {};
+    }
+    QCoro::Task<bool> printPdf(QString, exports::PrintFormat, std::function<QByteArray(QSizeF)>) override {
+        co_return false;
+    }
+    std::optional<QString> downloadsDir() override { return m_folder; }
+    std::optional<QString> documentsDir() override { return std::nullopt; }
+
+private:
+    QString m_folder;
+};
+
+void BM_GenerateToPdfOnDisk(benchmark::State &state) {
+    QTemporaryDir dir;
+    auto app = test::waitFor(db::AppDatabase::openAt(dir.filePath(u"tavix.db"_s)));
+    QDir().mkpath(dir.filePath(u"downloads"_s));
+    state::ProviderContainer container;
+    container.overrideWithValue(db::dbProvider, app->db());
+    container.overrideWithValue(media::mediaStoreProvider, media::MediaStore::create(dir.filePath(u"data"_s)));
+    container.overrideWithValue(exports::exportPlatformProvider, std::shared_ptr<exports::ExportPlatform>(
+                                                                     std::make_shared<DownloadsOnly>(dir.filePath(u"downloads"_s))));
+    container.overrideWithValue(cloud::guestUpgradePromptProvider, std::function<void()>([] {}));
+    cloud::AccountProfile profile;
+    container.setState(cloud::myProfileProvider, std::optional<cloud::AccountProfile>(profile));
+    test::waitFor(container.future(routers::activeRouterIdProvider));
+
+    std::shared_ptr<PrintStudioController> studio = container.read(printStudioProvider);
+    test::waitFor(studio->initialized());
+    studio->updateParams([](GenerationParams p) {
+        p.count = 1000;
+        p.pushToRouter = false;
+        p.codeMode = batch::CardCodeMode::separate;
+        return p;
+    });
+    double generateMs = 0;
+    double pdfMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = test::waitFor(studio->generate(), std::chrono::minutes(5));
+        generateMs += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const auto path = test::waitFor(studio->autoSavePdf(), std::chrono::minutes(5));
+        pdfMs += double(timer.nsecsElapsed()) / 1e6;
+        if (!result || !path) {
+            state.SkipWithError("generation or save failed");
+            break;
+        }
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["generate_store_ms"] = generateMs / n;
+    state.counters["build_write_ms"] = pdfMs / n;
+}
+
+BENCHMARK(BM_GenerateToPdfOnDisk)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QGuiApplication app(argc, argv);
+    pdf::setDataDirectory(QStringLiteral(TAVIX_BENCH_DATA_DIR));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
