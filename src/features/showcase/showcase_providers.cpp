@@ -2,7 +2,9 @@
 
 #include "core/utils/app_clock.h"
 #include "features/cards/cards_providers.h"
+#include "features/financials/financials_providers.h"
 #include "features/showcase/showcase_cards_repository.h"
+#include "features/showcase/showcase_financials_repository.h"
 
 namespace tavix::showcase {
 
@@ -29,6 +31,26 @@ void installShowcase(state::ProviderContainer &container) {
                    cards::CardsRepository::PendingRouter view) -> std::shared_ptr<cards::CardsRepository> {
                 return std::make_shared<ShowcaseCardsRepository>(std::move(database), std::move(check),
                                                                  std::move(active), std::move(view), data);
+            });
+    });
+    // The guest ledger shows the demonstration rows exactly while the guest card store shows the
+    // demonstration vault.
+    container.overrideWith(financials::showcaseFinancialsFactoryProvider, [](state::Ref &ref) {
+        std::shared_ptr<const ShowcaseData> data = ref.watch(showcaseDataProvider);
+        auto cardStore = std::dynamic_pointer_cast<ShowcaseCardsRepository>(ref.watch(cards::cardsRepositoryProvider));
+        ShowcaseFinancialsRepository::IsActive isActive = [cardStore]() -> QCoro::Task<bool> {
+            if (!cardStore) {
+                co_return false;
+            }
+            const bool active = co_await cardStore->showcaseActive();
+            co_return active;
+        };
+        return financials::ShowcaseFinancialsFactory(
+            [data, isActive](std::shared_ptr<db::Database> database, financials::FinancialsRepository::GuestCheck check,
+                             financials::FinancialsRepository::PendingRouter view)
+                -> std::shared_ptr<financials::FinancialsRepository> {
+                return std::make_shared<ShowcaseFinancialsRepository>(std::move(database), std::move(check),
+                                                                      std::move(view), data, isActive);
             });
     });
 }

@@ -19,7 +19,7 @@ QCoro::Task<bool> buildShowcaseActive(state::Ref &ref);
 inline const state::AsyncProvider<bool> showcaseActiveProvider{QStringLiteral("showcaseActive"),
                                                                buildShowcaseActive};
 
-// Makes the guest card store the demonstration store (call before the card store's first read).
+// Makes the guest card store and ledger the demonstration stores (call before their first read).
 void installShowcase(state::ProviderContainer &container);
 
 } // namespace tavix::showcase
