@@ -32,6 +32,9 @@ std::vector<Page> shellPages();
 // The sign-in, verification, password and cloud setup screens, the guest upgrade sheet and the
 // introduction pages.
 std::vector<Page> accountPages();
+// The sell-cards dialog: to a customer, to a reseller with commission, of fixed cards, and
+// over the available count with the service's refusal.
+std::vector<Page> financialsPages();
 // A fresh scene over an open scratch database, signed in as an operator who has seen the
 // introduction; it is the view container until the next scene.
 state::ProviderContainer &openScene(bool cloudReady = true);
