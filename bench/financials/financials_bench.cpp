@@ -41,7 +41,7 @@ QString batchId(int b) {
     return u"B20261215-%1"_s.arg(b + 1, 3, 10, QLatin1Char('0'));
 }
 
-void fillVault(const std::shared_ptr<db::Database> &database, cards::CardsRepository &store) {
+void fillVault(const std::shared_ptr<db::Database> &database, std::shared_ptr<cards::CardsRepository> store) {
     const QDateTime now = QDateTime::currentDateTime();
     qint64 serial = 1;
     for (int b = 0; b < batches; ++b) {
@@ -70,7 +70,7 @@ void fillVault(const std::shared_ptr<db::Database> &database, cards::CardsReposi
             cards.append(c);
         }
         test::waitFor(database->transaction([&](db::Transaction txn) -> QCoro::Task<> {
-            co_await store.insertBatchWithCards(batch, cards, txn);
+            co_await store->insertBatchWithCards(batch, cards, txn);
         }));
     }
 }
@@ -118,7 +118,8 @@ Books &books() {
         made.container->overrideWithValue(db::dbProvider, database);
         made.account = std::make_unique<test::FakeAccount>(*made.container);
         made.account->signInAsOperator();
-        fillVault(database, *made.container->read(cards::cardsRepositoryProvider));
+        // A copy: the container may rebuild the store while the vault fills.
+        fillVault(database, made.container->read(cards::cardsRepositoryProvider));
         fillLedger(database);
         made.ledger = std::make_shared<FinancialsRepository>(
             database, FinancialsRepository::GuestCheck(),
