@@ -1,5 +1,6 @@
 // Card sheets rendered by the PDF engine, worker processes included: 100, 1,000 and 10,000 cards
-// on the default A4 layout, with and without QR codes. Reports the time of a whole render and
+// on the default A4 layout, with and without QR codes, and 1,000 cards with QR codes in each
+// built-in design (BM_Design/<id>). Reports the time of a whole render and
 // the peak resident memory of the whole process tree: the workers' peaks (read once each had
 // written its answer) added to this process's own, which holds the parts and the joined file.
 //
@@ -11,6 +12,7 @@
 #include "engines/pdf/pdf_worker_protocol.h"
 #include "engines/template/card_sheet_document.h"
 #include "engines/template/card_sheet_fixture.h"
+#include "engines/template/templates/template_registry.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -33,11 +35,8 @@ void resetPeakMemory() {
     }
 }
 
-void BM_CardSheet(benchmark::State &state) {
-    const int count = int(state.range(0));
-    const bool qr = state.range(1) != 0;
-    const templates::CardSheetSettings settings =
-        test::sampleSettings().copyWith({.qrCard = qr, .loginGateway = u"10.5.50.1"_s});
+// Renders `count` cards of `settings` once per iteration and reports pages, workers and peaks.
+void renderSheets(benchmark::State &state, const templates::CardSheetSettings &settings, int count) {
     const pdf::PdfFontFiles fonts = test::waitFor(pdf::PdfFonts::load());
     const pdf::PdfAssets assets = fonts.assets();
     const pdf::PdfEngine engine;
@@ -70,6 +69,21 @@ void BM_CardSheet(benchmark::State &state) {
     state.counters["pdf_MiB"] = double(bytes) / (1024 * 1024);
 }
 
+void BM_CardSheet(benchmark::State &state) {
+    const bool qr = state.range(1) != 0;
+    renderSheets(state, test::sampleSettings().copyWith({.qrCard = qr, .loginGateway = u"10.5.50.1"_s}),
+                 int(state.range(0)));
+}
+
+void BM_Design(benchmark::State &state, const templates::CardTemplate *design) {
+    renderSheets(state,
+                 test::sampleSettings().copyWith({.templateId = design->id(),
+                                                  .style = design->defaultStyle(),
+                                                  .qrCard = true,
+                                                  .loginGateway = u"10.5.50.1"_s}),
+                 1'000);
+}
+
 } // namespace
 
 BENCHMARK(BM_CardSheet)
@@ -82,6 +96,12 @@ BENCHMARK(BM_CardSheet)
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     pdf::setDataDirectory(QStringLiteral(TAVIX_BENCH_DATA_DIR));
+    for (const templates::CardTemplate *design : templates::TemplateRegistry::all()) {
+        benchmark::RegisterBenchmark((u"BM_Design/"_s + design->id()).toStdString().c_str(), BM_Design, design)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -165,17 +165,27 @@ std::pair<qreal, qreal> distribute(MainAxis main, qreal free, std::size_t count)
     return {0, 0};
 }
 
-class ColumnBlock final : public Block {
+// Children painted at the places their layout gave them.
+class PlacedChildrenBlock : public Block {
 public:
-    ColumnBlock(std::vector<BlockPtr> children, ColumnOptions options)
-        : m_children(std::move(children))
-        , m_options(options) {}
+    explicit PlacedChildrenBlock(std::vector<BlockPtr> children) : m_children(std::move(children)) {}
 
     void paint(QPainter &painter) const override {
         for (std::size_t i = 0; i < m_children.size(); ++i) {
             paintAt(painter, *m_children[i], m_at[i]);
         }
     }
+
+protected:
+    std::vector<BlockPtr> m_children;
+    std::vector<QPointF> m_at;
+};
+
+class ColumnBlock final : public PlacedChildrenBlock {
+public:
+    ColumnBlock(std::vector<BlockPtr> children, ColumnOptions options)
+        : PlacedChildrenBlock(std::move(children))
+        , m_options(options) {}
 
 protected:
     QSizeF measure(QSizeF limits) override {
@@ -198,9 +208,66 @@ protected:
     }
 
 private:
-    std::vector<BlockPtr> m_children;
     ColumnOptions m_options;
-    std::vector<QPointF> m_at;
+};
+
+class FillingColumnBlock final : public PlacedChildrenBlock {
+public:
+    FillingColumnBlock(std::vector<BlockPtr> children, std::size_t fillIndex)
+        : PlacedChildrenBlock(std::move(children))
+        , m_fill(fillIndex) {}
+
+protected:
+    QSizeF measure(QSizeF limits) override {
+        qreal widest = 0;
+        qreal fixed = 0;
+        for (std::size_t i = 0; i < m_children.size(); ++i) {
+            if (i != m_fill) {
+                const QSizeF s = m_children[i]->layout(QSizeF(limits.width(), kUnbounded));
+                widest = std::max(widest, s.width());
+                fixed += s.height();
+            }
+        }
+        const qreal rest = bounded(limits.height()) ? std::max(0.0, limits.height() - fixed) : kUnbounded;
+        qreal total = fixed;
+        if (m_fill < m_children.size()) {
+            const QSizeF s = m_children[m_fill]->layout(QSizeF(limits.width(), rest));
+            widest = std::max(widest, s.width());
+            total += s.height();
+        }
+        const qreal width = bounded(limits.width()) ? limits.width() : widest;
+        const qreal height = bounded(limits.height()) ? std::max(total, limits.height()) : total;
+        qreal y = (height - total) / 2;
+        m_at.clear();
+        for (const BlockPtr &child : m_children) {
+            m_at.emplace_back((width - child->size().width()) / 2, y);
+            y += child->size().height();
+        }
+        return QSizeF(width, height);
+    }
+
+private:
+    std::size_t m_fill;
+};
+
+class QuarterTurnBlock final : public Block {
+public:
+    explicit QuarterTurnBlock(BlockPtr child) : m_child(std::move(child)) {}
+
+    void paint(QPainter &painter) const override {
+        painter.save();
+        // The child's left end goes to the bottom, its top to the left.
+        painter.translate(0, size().height());
+        painter.rotate(-90);
+        m_child->paint(painter);
+        painter.restore();
+    }
+
+protected:
+    QSizeF measure(QSizeF limits) override { return m_child->layout(limits.transposed()).transposed(); }
+
+private:
+    BlockPtr m_child;
 };
 
 class RowBlock final : public Block {
@@ -574,6 +641,10 @@ BlockPtr align(BlockPtr child, Qt::Alignment alignment) {
 BlockPtr column(std::vector<BlockPtr> children, ColumnOptions options) {
     return std::make_shared<ColumnBlock>(std::move(children), options);
 }
+BlockPtr columnFilling(std::vector<BlockPtr> children, std::size_t fillIndex) {
+    return std::make_shared<FillingColumnBlock>(std::move(children), fillIndex);
+}
+BlockPtr quarterTurn(BlockPtr child) { return std::make_shared<QuarterTurnBlock>(std::move(child)); }
 BlockPtr row(std::vector<RowChild> children, MainAxis main) {
     return std::make_shared<RowBlock>(std::move(children), main);
 }

@@ -81,6 +81,14 @@ struct ColumnOptions {
 };
 BlockPtr column(std::vector<BlockPtr> children, ColumnOptions options = {});
 
+// Children top to bottom, each centred across, as wide as a bounded width: the child at
+// `fillIndex` gets all the height the others leave, the others their natural height.
+BlockPtr columnFilling(std::vector<BlockPtr> children, std::size_t fillIndex);
+
+// The child turned a quarter turn counter-clockwise (its text reads from bottom to top); it is
+// laid out in the turned space and takes the turned size.
+BlockPtr quarterTurn(BlockPtr child);
+
 // A child of a row: `flex` 0 takes its natural width; flexible children share what is left by
 // their flex, filling their share when `tight`, or at most their share when not.
 struct RowChild {

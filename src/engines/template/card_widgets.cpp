@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -302,12 +303,68 @@ BlockPtr CardWidgets::innerFrame(const CardRenderContext &c, Argb color) {
 
 BlockPtr CardWidgets::motifLayer(const CardRenderContext &c, CardMotif motif, Argb color) {
     const double radius = c.style().cornerRadius;
-    Q_UNUSED(motif);
-    Q_UNUSED(color);
-    // The layer keeps its place and its rounded clip; no motif has shapes to paint yet.
-    return pdf::canvas([radius](QPainter &painter, QSizeF size) {
+    return pdf::canvas([radius, motif, color](QPainter &painter, QSizeF size) {
         painter.setClipPath(rounded(QRectF(QPointF(0, 0), size), radius), Qt::IntersectClip);
+        paintMotif(painter, size, motif, color);
     });
+}
+
+QPainterPath CardWidgets::motifPath(const MotifShape &shape, QSizeF size) {
+    const double w = size.width();
+    const double h = size.height();
+    const double m = std::min(w, h);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    switch (shape.kind) {
+    case MotifShapeKind::circle:
+        path.addEllipse(QPointF(shape.x * w, shape.y * h), shape.r * m, shape.r * m);
+        break;
+    case MotifShapeKind::crescent:
+        path.setFillRule(Qt::OddEvenFill);
+        path.addEllipse(QPointF(shape.x * w, shape.y * h), shape.r * m, shape.r * m);
+        path.addEllipse(QPointF(shape.x2 * w, shape.y2 * h), shape.r2 * m, shape.r2 * m);
+        break;
+    case MotifShapeKind::star: {
+        const auto offsets = MotifShape::starOffsets(shape.r);
+        QPolygonF star;
+        for (const auto &[ox, oy] : offsets) {
+            star.append(QPointF(shape.x * w + ox * m, shape.y * h + oy * m));
+        }
+        path.addPolygon(star);
+        path.closeSubpath();
+        break;
+    }
+    case MotifShapeKind::polygon:
+        if (shape.points.size() > 5) {
+            QPolygonF corners;
+            for (std::size_t i = 0; i + 1 < shape.points.size(); i += 2) {
+                corners.append(QPointF(shape.points[i] * w, shape.points[i + 1] * h));
+            }
+            path.addPolygon(corners);
+            path.closeSubpath();
+        }
+        break;
+    }
+    return path;
+}
+
+void CardWidgets::paintMotif(QPainter &painter, QSizeF size, CardMotif motif, Argb color) {
+    if (size.width() <= 0 || size.height() <= 0) {
+        return;
+    }
+    for (const MotifShape &shape : motifShapes(motif)) {
+        const QPainterPath path = motifPath(shape, size);
+        if (path.isEmpty()) {
+            continue;
+        }
+        QColor fill = argbColor(color);
+        fill.setAlphaF(float(std::clamp(shape.opacity, 0.0, 1.0)));
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawPath(path);
+        painter.restore();
+    }
 }
 
 std::optional<CardWidgets::Gradient> CardWidgets::gradientFor(const CardRenderContext &c,

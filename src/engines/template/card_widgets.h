@@ -6,6 +6,7 @@
 #include "engines/template/templates/card_template.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QString>
 
 #include <optional>
@@ -77,6 +78,12 @@ public:
     static pdf::BlockPtr innerFrame(const CardRenderContext &c, Argb color);
     // The design's motif over the area the layer is given, cut to the card's rounded corners.
     static pdf::BlockPtr motifLayer(const CardRenderContext &c, CardMotif motif, Argb color);
+    // Paints the motif's shapes into an area of `size` at the painter's origin, each with its
+    // own alpha in the red, green and blue of `color`; nothing for none or an empty area.
+    static void paintMotif(QPainter &painter, QSizeF size, CardMotif motif, Argb color);
+    // The outline of one motif shape in an area of `size`: a crescent's two discs fill even-odd,
+    // a polygon needs three points (an empty path otherwise).
+    static QPainterPath motifPath(const MotifShape &shape, QSizeF size);
     // The background gradient of a design (top right to bottom left), or none.
     static std::optional<Gradient> gradientFor(const CardRenderContext &c, const CardTemplateVisual &visual,
                                                Argb defaultBackground);

@@ -4,6 +4,7 @@
 #include "engines/support/engine_test_support.h"
 #include "engines/template/card_sheet_document.h"
 #include "engines/template/card_sheet_stream.h"
+#include "engines/template/templates/template_registry.h"
 #include "support/wait.h"
 
 #include <QDataStream>
@@ -276,6 +277,49 @@ TEST_F(CardSheetTest, GridsThatDoNotFitAndEmptySheetsAreRefusedBeforeAnyWorker) 
     EXPECT_EQ(empty->pageCount(), 0);
     EXPECT_THROW(test::waitFor(pdf::PdfEngine(u"/nonexistent"_s).render(empty, test::packagedAssets())),
                  pdf::EmptyPdfDocumentException);
+}
+
+TEST_F(CardSheetTest, EveryDesignPrintsReadableCardsWithEveryField) {
+    const QString keep = qEnvironmentVariable("TAVIX_KEEP_RENDERS");
+    const layout::PageLayoutSpec grid = layout::PageLayoutSpec().copyWith({.columns = 3, .rows = 8});
+    const QRectF first = toRect(PageGeometry::compute(grid).cells().front());
+    const QString user = test::sampleCard(1).value(u"username"_s);
+    const QString payload =
+        u"http://10.5.50.1/login?username="_s + user + u"&password="_s + test::sampleCard(1).value(u"password"_s);
+    for (const templates::CardTemplate *design : templates::TemplateRegistry::all()) {
+        SCOPED_TRACE(design->id().toStdString());
+        const CardSheetSettings settings = test::sampleSettings().copyWith(
+            {.templateId = design->id(),
+             .layout = grid,
+             .visibleFields = templates::allCardFields(),
+             .customFields = std::vector<templates::CustomField>{{u"cf_1"_s, u"المنطقة"_s, u"الوسط"_s, true}},
+             .style = design->defaultStyle(),
+             .supportPhone = u"0912345678"_s,
+             .qrCard = true,
+             .loginGateway = u"10.5.50.1"_s});
+        const test::PdfFile file(render(settings, 5));
+
+        // The QR code of the first card, in the top-right cell, whatever the design's colours.
+        EXPECT_EQ(file.qrText(1, 300, first).toStdString(), payload.toStdString());
+        const QString fonts = file.fonts();
+        EXPECT_TRUE(fonts.contains(u"NotoSansArabic-Regular"_s)) << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains(u"NotoSansArabic-Bold"_s)) << fonts.toStdString();
+        for (const QString &line : fonts.split(u'\n').mid(2)) {
+            if (!line.trimmed().isEmpty()) {
+                EXPECT_TRUE(line.contains(u" yes "_s)) << "not embedded: " << line.toStdString();
+            }
+        }
+        const QString text = file.text(1);
+        for (const QString &expected :
+             {u"شبكة النور"_s, user, templates::cardLabel(templates::CardField::password, u"ar"_s),
+              templates::cardLabel(templates::CardField::dataQuota, u"ar"_s), u"المنطقة"_s, u"الوسط"_s,
+              u"0912345678"_s, u"يومي"_s, u"TVX-000001"_s}) {
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " missing in\n" << text.toStdString();
+        }
+        if (!keep.isEmpty()) {
+            file.render(1, 150).save(QDir(keep).filePath(u"design-%1.png"_s.arg(design->id())));
+        }
+    }
 }
 
 TEST(CardSheetJob, TheWorkerGetsTheSheetExactlyAsMade) {

@@ -233,7 +233,6 @@ TEST(TemplateRegistry, FallsBackToClassicForUnknownIds) {
     EXPECT_FALSE(classic.visual().bigUsername);
     EXPECT_EQ(TemplateRegistry::all().front(), &classic);
     EXPECT_EQ(TemplateRegistry::byFamily(CardTemplateFamily::basic).front(), &classic);
-    EXPECT_TRUE(TemplateRegistry::byFamily(CardTemplateFamily::seasonal).empty());
 }
 
 } // namespace

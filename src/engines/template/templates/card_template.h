@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace tavix::templates {
 
@@ -54,5 +55,28 @@ public:
     // The card, exactly the context's width and height.
     virtual pdf::BlockPtr build(const CardRenderContext &context) const = 0;
 };
+
+// The texts that name a design.
+struct CardTemplateInfo {
+    QString id;
+    QString name;
+    QString description;
+};
+
+// A design whose id, name and description are given when it is made.
+class DescribedCardTemplate : public CardTemplate {
+public:
+    explicit DescribedCardTemplate(CardTemplateInfo info) : m_info(std::move(info)) {}
+    QString id() const override { return m_info.id; }
+    QString name() const override { return m_info.name; }
+    QString description() const override { return m_info.description; }
+
+private:
+    CardTemplateInfo m_info;
+};
+
+// A default style: the common defaults (font scale 1, Cairo, full background opacity) with the
+// design's colours and sizes.
+inline CardStyle designStyle(const CardStyle::Changes &changes) { return CardStyle().copyWith(changes); }
 
 } // namespace tavix::templates
