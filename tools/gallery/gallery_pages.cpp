@@ -96,6 +96,9 @@ std::vector<Page> pages() {
     for (Page &page : shellPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : routersPages()) {
+        all.push_back(std::move(page));
+    }
     for (Page &page : accountPages()) {
         all.push_back(std::move(page));
     }

@@ -35,6 +35,9 @@ std::vector<Page> accountPages();
 // The sell-cards dialog: to a customer, to a reseller with commission, of fixed cards, and
 // over the available count with the service's refusal.
 std::vector<Page> financialsPages();
+// The routers screen and its dialogs, the router switcher and chips, the refresh and remote
+// access sheets.
+std::vector<Page> routersPages();
 // A fresh scene over an open scratch database, signed in as an operator who has seen the
 // introduction; it is the view container until the next scene.
 state::ProviderContainer &openScene(bool cloudReady = true);

@@ -120,6 +120,7 @@ Item {
                         title: home.destinations[index].label
                         iconName: home.destinations[index].iconName
                         safeTop: shell.anyBanner ? 0 : home.topInset
+                        routerChips: index === 0 ? "both" : index === 2 ? "switcher" : "none"
                     }
                 }
                 Component {

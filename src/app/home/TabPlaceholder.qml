@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Routers
 
 // Stands for a tab whose screen is not part of this build yet: its title in the header.
 Page {
@@ -9,12 +10,19 @@ Page {
     property string iconName: "dashboard"
     property bool tabActive: true
     property real safeTop: 0
+    // The router chips of the tab's header: "both" (dashboard), "switcher" (financials) or "none".
+    property string routerChips: "none"
 
     header: GradientHeader {
         title: tab.title
         iconName: tab.iconName
         topInset: tab.safeTop
-        badges: DataSourceChip { }
+        badges: Row {
+            spacing: 6
+            DataSourceChip { }
+            ActiveUsersChip { visible: tab.routerChips === "both" && chipVisible }
+            RouterSwitcherChip { visible: tab.routerChips !== "none" && chipVisible }
+        }
     }
     background: Rectangle { color: Theme.surface }
 

@@ -19,6 +19,8 @@ struct SystemStatus {
     QString routerName;
     QString identity;
     QString connectionMode; // "API", "REST" or empty when not known
+    int activeUsers = 0;      // connected hotspot users
+    bool activeKnown = false; // whether activeUsers has been read from the router
 
     // The one-line status text.
     QString sourceLabel() const;

@@ -94,6 +94,28 @@ Page {
                 iconName: "error_outline"
             }
 
+            ItemDelegate {
+                objectName: "routersTile"
+                visible: settings.routerTileText !== ""
+                Layout.fillWidth: true
+                text: settings.routerTileText
+                background: Rectangle { radius: 14; color: Theme.cardFill; border.color: Theme.cardBorder }
+                contentItem: RowLayout {
+                    spacing: 12
+                    Icon { name: "router"; size: 22; color: Theme.primary }
+                    AppText {
+                        Layout.fillWidth: true
+                        text: settings.routerTileText
+                        textStyle: Theme.textStyle(13.5, 1.35, 600)
+                        maximumLineCount: 1
+                        wrapMode: Text.NoWrap
+                        elide: Text.ElideRight
+                    }
+                    Icon { name: "chevron_left"; size: 22; color: Theme.onSurfaceVariant }
+                }
+                onClicked: screen.push("qrc:/Tavix/Routers/RoutersScreen.qml")
+            }
+
             SectionCard {
                 objectName: "routerSection"
                 Layout.fillWidth: true

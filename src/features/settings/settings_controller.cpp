@@ -57,6 +57,8 @@ void SettingsController::attach(state::ProviderContainer *container) {
     m_subscriptions.push_back(container->listen(cloud::isGuestProvider, [this] { Q_EMIT changed(); }));
     m_subscriptions.push_back(container->listen(routers::activeRouterIdProvider, [this] { onActiveRouter(); }));
     m_subscriptions.push_back(container->listen(app_lock::appLockEnabledProvider, [this] { Q_EMIT changed(); }));
+    m_subscriptions.push_back(container->listen(routers::activeRouterProvider, [this] { Q_EMIT changed(); }));
+    container->read(routers::activeRouterProvider);
     spawn(load(), u"settings screen: load"_s);
 }
 
@@ -66,6 +68,17 @@ bool SettingsController::alive() const {
 
 bool SettingsController::guest() const {
     return m_container && m_container->read(cloud::isGuestProvider);
+}
+
+QString SettingsController::routerTileText() const {
+    if (!m_container || guest()) {
+        return {};
+    }
+    const auto &active = m_container->read(routers::activeRouterProvider);
+    if (!active.value() || !active.value()->has_value()) {
+        return {};
+    }
+    return u"تعديل إعدادات: "_s + (*active.value())->name;
 }
 
 bool SettingsController::dirty() const {

@@ -62,6 +62,8 @@ class SettingsController : public QObject {
     Q_PROPERTY(QString timeModeHint READ timeModeHint NOTIFY changed)
     Q_PROPERTY(bool showAppLockEntry READ showAppLockEntry NOTIFY changed)
     Q_PROPERTY(bool showAccountImport READ showAccountImport NOTIFY changed)
+    // "تعديل إعدادات: " and the active router's name; empty for a guest or while it is not known.
+    Q_PROPERTY(QString routerTileText READ routerTileText NOTIFY changed)
 
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool canConnect READ canConnect NOTIFY changed)
@@ -121,6 +123,7 @@ public:
     QString timeModeHint() const;
     bool showAppLockEntry() const;
     bool showAccountImport() const { return !guest(); }
+    QString routerTileText() const;
 
     bool connecting() const { return m_connecting; }
     bool canConnect() const { return !guest() && !m_connecting; }
