@@ -105,6 +105,9 @@ std::vector<Page> pages() {
     for (Page &page : financialsPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : studioPages()) {
+        all.push_back(std::move(page));
+    }
     return all;
 }
 

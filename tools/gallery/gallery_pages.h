@@ -38,6 +38,8 @@ std::vector<Page> financialsPages();
 // The routers screen and its dialogs, the router switcher and chips, the refresh and remote
 // access sheets.
 std::vector<Page> routersPages();
+// The print studio's card previews, sheet page, carousel and form controls.
+std::vector<Page> studioPages();
 // A fresh scene over an open scratch database, signed in as an operator who has seen the
 // introduction; it is the view container until the next scene.
 state::ProviderContainer &openScene(bool cloudReady = true);
