@@ -132,7 +132,16 @@ CropMarksItem::CropMarksItem(QQuickItem *parent)
 }
 
 void CropMarksItem::setTicks(const QVariant &ticks) {
-    change(m_ticks, ticks.value<QList<QLineF>>());
+    // Through QML the list may arrive as a list of variants.
+    if (ticks.metaType() == QMetaType::fromType<QList<QLineF>>()) {
+        change(m_ticks, ticks.value<QList<QLineF>>());
+        return;
+    }
+    QList<QLineF> lines;
+    for (const QVariant &line : ticks.toList()) {
+        lines.append(line.toLineF());
+    }
+    change(m_ticks, lines);
 }
 
 void CropMarksItem::paint(QPainter *painter) {
