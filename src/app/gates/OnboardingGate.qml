@@ -28,6 +28,14 @@ Item {
 
     Component {
         id: home
-        GuestBlockListener { HomeShell { anchors.fill: parent } }
+        TelemetryReporter {
+            SessionGuard {
+                anchors.fill: parent
+                GuestBlockListener {
+                    anchors.fill: parent
+                    HomeShell { anchors.fill: parent }
+                }
+            }
+        }
     }
 }

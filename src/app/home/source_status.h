@@ -4,6 +4,7 @@
 // router client is the demo client, and the router status that the status poller publishes.
 
 #include "core/state/provider_container.h"
+#include "infrastructure/mikrotik/system_records.h"
 
 #include <QString>
 #include <optional>
@@ -21,6 +22,8 @@ struct SystemStatus {
     QString connectionMode; // "API", "REST" or empty when not known
     int activeUsers = 0;      // connected hotspot users
     bool activeKnown = false; // whether activeUsers has been read from the router
+    // The router's system resource as last read (its board and RouterOS version), when known.
+    std::optional<mikrotik::RouterResource> resource;
 
     // The one-line status text.
     QString sourceLabel() const;

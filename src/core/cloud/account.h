@@ -22,11 +22,13 @@
 namespace tavix::cloud {
 
 // The signed-in user's cloud profile as its stream stands: loading, failed, or a value that is
-// absent when signed out or when the profile document does not exist. The account layer sets
-// it as the polled document changes; discarding it reads the profile again.
+// absent when signed out or when the profile document does not exist. It polls the profile of
+// the signed-in user id (a new poll when that changes) and takes each new value; discarding it
+// reads the profile again, keeping the value it held meanwhile.
 using ProfileStream = state::AsyncValue<std::optional<AccountProfile>>;
-inline const state::StateProvider<ProfileStream> myProfileStreamProvider{
-    QStringLiteral("myProfileStream"), [](state::Ref &) { return ProfileStream::data(std::nullopt); }};
+ProfileStream buildMyProfileStream(state::Ref &ref);
+inline const state::StateProvider<ProfileStream> myProfileStreamProvider{QStringLiteral("myProfileStream"),
+                                                                         buildMyProfileStream};
 
 // The profile alone; absent while signed out, while it loads, when it failed or when the profile
 // document does not exist.
@@ -34,7 +36,8 @@ std::optional<AccountProfile> buildMyProfile(state::Ref &ref);
 inline const state::StateProvider<std::optional<AccountProfile>> myProfileProvider{
     QStringLiteral("myProfile"), buildMyProfile};
 
-// Whether the signed-in account is a guest: only when its profile is present and marked so.
+// Whether the signed-in account is a guest: its profile is marked so, or, before the profile has
+// been read, the signed-in user is anonymous.
 bool buildIsGuest(state::Ref &ref);
 inline const state::Provider<bool> isGuestProvider{QStringLiteral("isGuest"), buildIsGuest};
 

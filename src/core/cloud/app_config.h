@@ -47,8 +47,9 @@ struct AppConfig {
     DocumentFields toMap() const;
 };
 
-// Empty (every switch off) until the configuration has arrived.
-inline const state::StateProvider<AppConfig> appConfigProvider{QStringLiteral("appConfig"),
-                                                               [](state::Ref &) { return AppConfig(); }};
+// The polled configuration document; empty (every switch off, not loaded) until it has arrived
+// and while the cloud is not ready. After a failed read the values stay, counted as not loaded.
+AppConfig buildAppConfig(state::Ref &ref);
+inline const state::StateProvider<AppConfig> appConfigProvider{QStringLiteral("appConfig"), buildAppConfig};
 
 } // namespace tavix::cloud

@@ -24,6 +24,8 @@ public:
     virtual std::shared_ptr<IdentityBackend> createIdentity(state::Ref &ref) const = 0;
     // The document store for the services of that container.
     virtual std::shared_ptr<DocumentStore> createDocumentStore(state::Ref &ref) const = 0;
+    // True for the embedded back end on this machine (its own account rules apply).
+    virtual bool onThisMachine() const { return false; }
 };
 
 // Starts the cloud client once per process. `init` never throws: it answers whether the cloud

@@ -46,6 +46,7 @@ public:
     std::shared_ptr<DocumentStore> createDocumentStore(state::Ref &ref) const override {
         return ref.watch(localDocumentStoreProvider);
     }
+    bool onThisMachine() const override { return true; }
 };
 
 // The cloud project's own services.

@@ -1,6 +1,7 @@
 #include "core/cloud/document_account_repository.h"
 
 #include "core/cloud/account.h"
+#include "core/cloud/cloud_bootstrap.h"
 #include "core/cloud/field_readers.h"
 #include "core/cloud/sqlite_document_store.h"
 
@@ -589,8 +590,12 @@ std::shared_ptr<AccountRepository> makeAccountRepository(std::shared_ptr<Documen
 }
 
 std::shared_ptr<AccountRepository> buildAccountRepository(state::Ref &ref) {
-    return makeAccountRepository(ref.watch(localDocumentStoreProvider), ref.watch(appClockProvider),
-                                 AccountStoreKind::local);
+    const std::shared_ptr<const CloudApp> app = CloudBootstrap::app();
+    if (!ref.watch(firebaseReadyProvider) || !app) {
+        throw AccountException(cloudNotReadyText());
+    }
+    return makeAccountRepository(ref.watch(documentStoreProvider), ref.watch(appClockProvider),
+                                 app->onThisMachine() ? AccountStoreKind::local : AccountStoreKind::cloud);
 }
 
 } // namespace tavix::cloud

@@ -4,6 +4,7 @@
 #include "core/cloud/account.h"
 #include "core/cloud/firestore_rest_store.h"
 #include "failure_code.h"
+#include "support/scripted_server.h"
 #include "support/wait.h"
 
 #include <QJsonDocument>
@@ -17,90 +18,11 @@
 using namespace tavix;
 using namespace tavix::cloud;
 using namespace Qt::StringLiterals;
+using test::Reply;
+using test::Request;
+using test::ScriptedServer;
 
 namespace {
-
-struct Request {
-    QByteArray method;
-    QByteArray target; // as sent, percent-encoded
-    QByteArray authorization;
-    QByteArray body;
-};
-
-struct Reply {
-    int status = 200;
-    QByteArray body;
-    bool hangUp = false; // close the connection without an answer
-};
-
-// Answers each request with the next scripted reply (the last one repeats), one request per
-// connection.
-class ScriptedServer {
-public:
-    ScriptedServer() {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QUrl base() const { return QUrl(u"http://127.0.0.1:%1/v1"_s.arg(m_server.serverPort())); }
-    void script(std::initializer_list<Reply> replies) { m_replies.assign(replies); }
-
-    QList<Request> requests;
-
-private:
-    void read(QTcpSocket *socket) {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0) {
-            return;
-        }
-        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-        Request request;
-        const QList<QByteArray> first = lines.first().trimmed().split(' ');
-        request.method = first.value(0);
-        request.target = first.value(1);
-        qsizetype length = 0;
-        for (const QByteArray &line : lines.mid(1)) {
-            const qsizetype colon = line.indexOf(':');
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length") {
-                length = value.toLongLong();
-            } else if (name == "authorization") {
-                request.authorization = value;
-            }
-        }
-        if (buffer.size() < headEnd + 4 + length) {
-            return;
-        }
-        request.body = buffer.mid(headEnd + 4, length);
-        m_buffers.remove(socket);
-        requests.append(request);
-
-        const Reply reply = m_replies.size() > 1 ? m_replies.front() : m_replies.back();
-        if (m_replies.size() > 1) {
-            m_replies.pop_front();
-        }
-        if (reply.hangUp) {
-            socket->abort();
-            return;
-        }
-        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
-                      " X\r\nContent-Type: application/json\r\n" + "Content-Length: " +
-                      QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    std::deque<Reply> m_replies{Reply{}};
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 
 // Hands out "t1" until asked to refresh, then "t2", "t3"...
 class CountingTokens final : public IdTokenSource {

@@ -7,6 +7,7 @@
 #include "support/counting_identity.h"
 #include "support/database_fixture.h"
 #include "support/account_failure.h"
+#include "support/auth_refusals.h"
 #include "support/test_clock.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
@@ -88,32 +89,9 @@ TEST_F(LocalAuth, RefusalsReadAsTheCloudsWithTheirCodes) {
     test::waitFor(service->signOut());
     test::waitFor(database->execute(u"UPDATE local_auth_accounts SET disabled = 1 WHERE email = ?"_s,
                                     u"stopped@example.com"_s));
-    const QString wrong = u"البريد أو كلمة المرور غير صحيحة"_s;
-    struct Case {
-        const char *name;
-        std::function<QCoro::Task<QString>()> run;
-        QString text;
-        QString code;
-    } cases[] = {
-        {"taken e-mail in another spelling", [&] { return service->registerUser(u"TAKEN@example.com "_s, u"secret-1"_s, {}); },
-         u"البريد مسجّل مسبقاً — سجّل الدخول"_s, u"email-already-in-use"_s},
-        {"weak password", [&] { return service->registerUser(u"new@example.com"_s, u"12345"_s, {}); },
-         u"كلمة المرور ضعيفة (6 أحرف على الأقل)"_s, u"weak-password"_s},
-        {"malformed e-mail", [&] { return service->registerUser(u"no-at-sign"_s, u"secret-1"_s, {}); },
-         u"البريد الإلكتروني غير صحيح"_s, u"invalid-email"_s},
-        {"wrong password", [&] { return service->signIn(u"taken@example.com"_s, u"secret-2"_s); }, wrong,
-         u"invalid-credential"_s},
-        {"unknown e-mail reads the same", [&] { return service->signIn(u"nobody@example.com"_s, u"secret-1"_s); }, wrong,
-         u"invalid-credential"_s},
-        {"a disabled user", [&] { return service->signIn(u"stopped@example.com"_s, u"secret-1"_s); },
-         u"هذا الحساب موقوف"_s, u"user-disabled"_s},
-    };
-    for (Case &c : cases) {
-        const AccountException e = test::accountFailure(c.run());
-        EXPECT_EQ(e.message(), c.text) << c.name;
-        EXPECT_EQ(e.code(), c.code) << c.name;
-        EXPECT_EQ(service->currentEmail(), std::nullopt) << c.name;
-    }
+    // An unknown e-mail reads as a wrong password, as the cloud's with its e-mail privacy on.
+    test::expectSharedRefusals(*service, u"taken@example.com"_s, u"stopped@example.com"_s, u"new@example.com"_s,
+                               u"invalid-credential"_s, u"invalid-credential"_s);
     // Without a mail channel a reset cannot be done, and says so.
     const AccountException reset = test::accountFailure(service->sendPasswordReset(u"taken@example.com"_s));
     EXPECT_TRUE(reset.message().contains(u"لا يمكن استعادة كلمة المرور"_s)) << reset.message().toStdString();

@@ -5,7 +5,10 @@
 #include "core/cloud/auth_service.h"
 #include "core/cloud/rest_identity.h"
 #include "core/security/secret_store.h"
+#include "host/api/plugin_registry.h"
+#include "host/plugins/secure_storage_keychain.h"
 #include "support/account_failure.h"
+#include "support/auth_refusals.h"
 #include "support/test_clock.h"
 #include "support/wait.h"
 
@@ -108,13 +111,28 @@ TEST_F(RestAuth, ServerRefusalsReadAsTheirTexts) {
     const QString taken = uniqueEmail();
     test::waitFor(service->registerUser(taken, u"secret-1"_s, {}));
     test::waitFor(service->signOut());
-    const AccountException again = test::accountFailure(service->registerUser(taken, u"secret-1"_s, {}));
-    EXPECT_EQ(again.message(), u"البريد مسجّل مسبقاً — سجّل الدخول"_s);
-    EXPECT_EQ(again.code(), u"email-already-in-use"_s);
-    const AccountException weak = test::accountFailure(service->registerUser(uniqueEmail(), u"12345"_s, {}));
-    EXPECT_EQ(weak.message(), u"كلمة المرور ضعيفة (6 أحرف على الأقل)"_s);
-    const AccountException wrong = test::accountFailure(service->signIn(taken, u"secret-2"_s));
-    EXPECT_EQ(wrong.message(), u"البريد أو كلمة المرور غير صحيحة"_s);
+    const QString disabled = uniqueEmail();
+    const QString disabledUid = test::waitFor(service->registerUser(disabled, u"secret-1"_s, {}));
+    test::waitFor(service->signOut());
+    emulatorCall("POST", u"/identitytoolkit.googleapis.com/v1/projects/"_s + project + u"/accounts:update"_s,
+                 {{u"localId"_s, disabledUid}, {u"disableUser"_s, true}});
+
+    // With the project's e-mail privacy off the server tells the two apart; with it on it does not.
+    struct Privacy {
+        bool on;
+        QString wrongPassword;
+        QString unknownEmail;
+    } privacies[] = {{false, u"wrong-password"_s, u"user-not-found"_s},
+                     {true, u"invalid-credential"_s, u"invalid-credential"_s}};
+    for (const Privacy &privacy : privacies) {
+        emulatorCall("PATCH", u"/emulator/v1/projects/"_s + project + u"/config"_s,
+                     {{u"emailPrivacyConfig"_s, QJsonObject{{u"enableImprovedEmailPrivacy"_s, privacy.on}}}});
+        SCOPED_TRACE(privacy.on ? "e-mail privacy on" : "e-mail privacy off");
+        test::expectSharedRefusals(*service, taken, disabled, uniqueEmail(), privacy.wrongPassword,
+                                   privacy.unknownEmail);
+    }
+    emulatorCall("PATCH", u"/emulator/v1/projects/"_s + project + u"/config"_s,
+                 {{u"emailPrivacyConfig"_s, QJsonObject{{u"enableImprovedEmailPrivacy"_s, false}}}});
 }
 
 TEST_F(RestAuth, AGuestLinkKeepsTheUidAndTheSessionSurvivesARestartUntilDeletion) {
@@ -134,4 +152,29 @@ TEST_F(RestAuth, AGuestLinkKeepsTheUidAndTheSessionSurvivesARestartUntilDeletion
     EXPECT_THROW(test::waitFor(identity->idToken(true)), CloudServiceException);
     EXPECT_FALSE(identity->currentUser().has_value());
     EXPECT_FALSE(secrets->value(RestIdentity::sessionKey()).has_value());
+}
+
+TEST_F(RestAuth, ASessionComesBackFromTheDesktopsCredentialStore) {
+    host::PluginRegistry registry;
+    host::registerSecureStorage(registry);
+    // One run of the program: a client over the desktop's credential store.
+    auto run = [&] {
+        auto keyring = std::make_shared<security::PlatformSecretStore>(&registry);
+        auto client = std::make_shared<RestIdentity>(RestIdentityEndpoints::emulator(origin, u"demo-key"_s), keyring,
+                                                     clock);
+        auto auth = FirebaseAuthService::create(client, clock);
+        EXPECT_TRUE(test::waitUntil([&] { return auth->restored(); }));
+        return std::make_tuple(keyring, client, auth);
+    };
+    auto [keyring, client, auth] = run();
+    const QString uid = test::waitFor(auth->registerUser(uniqueEmail(), u"secret-1"_s, {}));
+    ASSERT_TRUE(keyring->persistent()) << "no credential store on the session bus";
+    auth.reset();
+    client.reset();
+
+    auto [nextKeyring, nextClient, nextAuth] = run();
+    ASSERT_TRUE(nextClient->currentUser());
+    EXPECT_EQ(nextClient->currentUser()->uid, uid);
+    test::waitFor(nextAuth->signOut());
+    EXPECT_EQ(test::waitFor(nextKeyring->read(RestIdentity::sessionKey())), std::nullopt);
 }

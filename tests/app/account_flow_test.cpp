@@ -1,0 +1,156 @@
+// The whole application on a fresh machine without cloud settings, driven offscreen against the
+// local back ends on real database files in the test's home: registration to the home shell,
+// a restart that stays signed in, and the guest entry.
+
+#include "app/application.h"
+#include "app/home/home_shell_controller.h"
+#include "app/theme/app_style.h"
+#include "core/cloud/account.h"
+#include "core/cloud/cloud_bootstrap.h"
+#include "core/db/database_factory.h"
+#include "features/account/auth_screen_controller.h"
+#include "features/onboarding/onboarding_controller.h"
+#include "host/api/plugin_registry.h"
+#include "host/plugins/secure_storage_keychain.h"
+#include "support/test_paths.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQmlEngine>
+#include <QQuickView>
+
+#include <gtest/gtest.h>
+
+#include <tavix/qml_imports.h>
+
+using namespace tavix;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One run of the application in a window of its own; ending it is closing the application.
+class AppRun {
+public:
+    AppRun() {
+        cloud::CloudBootstrap::resetForTests();
+        importQmlModules();
+        view = std::make_unique<QQuickView>();
+        prepareQmlEngine(*view->engine());
+        theme::useAppStyle(QDir(test::binDir()).filePath(u"data"_s));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 860);
+        // Sessions are kept in the desktop's credential store, as the host arranges.
+        host::registerSecureStorage(registry);
+        host::HostContext context;
+        context.view = view.get();
+        context.plugins = &registry;
+        context.rootReady = [this] { ready = true; };
+        context.fail = [](const std::string &reason) { ADD_FAILURE() << reason; };
+        // The engine owns the application, as the host's entry point arranges.
+        application = new app::Application(context, view->engine());
+        test::waitFor(application->start());
+        EXPECT_TRUE(ready);
+        view->show();
+    }
+    ~AppRun() {
+        view.reset();
+        cloud::CloudBootstrap::resetForTests();
+    }
+
+    template <typename T = QQuickItem> T *find(const QString &name) const {
+        return view->rootObject()->findChild<T *>(name);
+    }
+    bool shows(const QString &name) const {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    // Waits until the item named `name` is shown (registration hashes take a while).
+    ::testing::AssertionResult reaches(const QString &name, std::chrono::milliseconds limit = 15s) const {
+        if (test::waitUntil([&] { return shows(name); }, limit)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "never showed " << name.toStdString();
+    }
+    state::ProviderContainer &container() { return application->container(); }
+    std::optional<cloud::AccountProfile> profile() { return container().read(cloud::myProfileProvider); }
+
+    host::PluginRegistry registry;
+    std::unique_ptr<QQuickView> view;
+    app::Application *application = nullptr;
+    bool ready = false;
+};
+
+account::AuthScreenController *authForm(const AppRun &run) {
+    QQuickItem *screen = run.find(u"signIn"_s);
+    return screen ? screen->findChild<account::AuthScreenController *>() : nullptr;
+}
+
+} // namespace
+
+TEST(AccountFlow, RegistrationOnboardingHomeThenARestartStaysSignedIn) {
+    db::configureDatabaseFactory();
+    QString uid;
+    {
+        AppRun run;
+        ASSERT_TRUE(run.reaches(u"signIn"_s));
+        account::AuthScreenController *form = authForm(run);
+        ASSERT_NE(form, nullptr);
+        form->setRegisterMode(true);
+        form->setProperty("name", u"سالم العلي"_s);
+        form->setProperty("phone", u"01012345678"_s);
+        form->setProperty("email", u" Salem@Example.com "_s);
+        form->setProperty("password", u"secret-12"_s);
+        form->submit();
+
+        // The profile is made from what the form held, then the introduction pages show.
+        ASSERT_TRUE(run.reaches(u"onboarding"_s));
+        const std::optional<cloud::AccountProfile> profile = run.profile();
+        ASSERT_TRUE(profile);
+        uid = profile->uid;
+        EXPECT_EQ(profile->displayName, u"سالم العلي"_s);
+        EXPECT_EQ(profile->phone, u"01012345678"_s);
+        EXPECT_EQ(profile->email, u"salem@example.com"_s);
+        EXPECT_FALSE(profile->guest);
+        EXPECT_EQ(run.container().read(cloud::pendingDisplayNameProvider), std::nullopt);
+
+        auto *pages = run.find(u"onboarding"_s)->findChild<onboarding::OnboardingController *>();
+        ASSERT_NE(pages, nullptr);
+        for (int page = 1; page <= pages->count(); ++page) {
+            EXPECT_EQ(pages->index(), page - 1);
+            pages->next();
+        }
+        ASSERT_TRUE(run.reaches(u"homeShell"_s));
+        EXPECT_FALSE(run.shows(u"guestBanner"_s));
+        EXPECT_TRUE(run.find(u"sessionGuard"_s));
+        EXPECT_TRUE(run.find(u"telemetryReporter"_s));
+    }
+    {
+        // The next start goes straight to the home shell of the same account.
+        AppRun run;
+        ASSERT_TRUE(run.reaches(u"homeShell"_s));
+        EXPECT_FALSE(run.shows(u"signIn"_s));
+        ASSERT_TRUE(run.profile());
+        EXPECT_EQ(run.profile()->uid, uid);
+    }
+}
+
+TEST(AccountFlow, AGuestEntersTheHomeShellWithTheBannerAndItsPill) {
+    db::configureDatabaseFactory();
+    AppRun run;
+    ASSERT_TRUE(run.reaches(u"signIn"_s));
+    account::AuthScreenController *form = authForm(run);
+    ASSERT_NE(form, nullptr);
+    form->enterAsGuest();
+    ASSERT_TRUE(run.reaches(u"onboarding"_s));
+    run.find(u"onboarding"_s)->findChild<onboarding::OnboardingController *>()->skip();
+    ASSERT_TRUE(run.reaches(u"homeShell"_s));
+    ASSERT_TRUE(run.reaches(u"guestBanner"_s));
+    EXPECT_TRUE(run.profile()->guest);
+    EXPECT_TRUE(run.container().read(cloud::isGuestProvider));
+    // An empty vault: the demonstration data, named on the banner.
+    auto *shell = run.find(u"homeShell"_s)->findChild<home::HomeShellController *>();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return shell->showcasePill(); }));
+}
