@@ -1,6 +1,11 @@
 #include "app/window_visibility.h"
+#include "features/dashboard/system_monitor.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
+#include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
+#include "support/test_clock.h"
 #include "support/wait.h"
 
+#include <QQuickView>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -26,6 +31,37 @@ TEST(WindowVisibilityTest, ReportsOnlyChangesBetweenHiddenAndShown) {
     test::waitUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_EQ(events, (QStringList{QStringLiteral("shown"), QStringLiteral("hidden"), QStringLiteral("shown")}));
     EXPECT_TRUE(lifecycle.isShown());
+}
+
+// The router poller over a real view: nothing is polled while the view is hidden, and showing it
+// polls at once.
+TEST(WindowVisibilityTest, TheRouterPollerPausesWhileTheViewIsHidden) {
+    using dashboard::SystemMonitor;
+    auto router = std::make_shared<mikrotik::test::InMemoryMikroTikClient>();
+    auto clock = std::make_shared<test::TestClock>();
+    QQuickView view;
+    view.show();
+    state::ProviderContainer container;
+    container.overrideWithValue(appClockProvider, std::shared_ptr<AppClock>(clock));
+    container.overrideWithValue(mikrotik::mikrotikClientProvider, std::shared_ptr<mikrotik::MikroTikClient>(router));
+    container.overrideWithValue(dashboard::routerUpkeepProvider, dashboard::RouterUpkeep{});
+    container.overrideWithValue(windowLifecycleProvider,
+                                std::shared_ptr<WindowLifecycle>(std::make_shared<WindowVisibility>(&view)));
+    const auto polls = [&router] { return router->count(QStringLiteral("getSystemResource")); };
+    const auto settle = [] { test::waitUntil([] { return false; }, std::chrono::milliseconds(20)); };
+
+    container.read(dashboard::systemMonitorProvider);
+    settle();
+    EXPECT_EQ(polls(), 1);
+    view.hide();
+    settle();
+    clock->advance(SystemMonitor::pollInterval * 3);
+    settle();
+    EXPECT_EQ(polls(), 1);
+    view.show();
+    settle();
+    EXPECT_EQ(polls(), 2);
+    EXPECT_TRUE(container.read(dashboard::systemMonitorProvider).connected);
 }
 
 } // namespace

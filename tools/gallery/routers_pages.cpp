@@ -3,7 +3,7 @@
 
 #include "gallery_pages.h"
 
-#include "app/home/source_status.h"
+#include "features/dashboard/system_monitor.h"
 #include "core/cloud/account.h"
 #include "core/db/app_database.h"
 #include "core/routers/active_router.h"
@@ -162,13 +162,13 @@ void tap(QQuickItem *root, const char *name) {
 
 // The dashboard tab with both chips: a connected router with no one online.
 void connectedShell(state::ProviderContainer &c, int users) {
-    c.overrideWithValue(home::isDemoClientProvider, false);
-    home::SystemStatus status;
+    dashboard::SystemStatus status;
     status.connected = true;
     status.activeKnown = true;
     status.activeUsers = users;
-    status.routerName = u"فرع السوق"_s;
-    c.setState(home::systemMonitorProvider, status);
+    status.displayName = u"فرع السوق"_s;
+    status.updatedAt = QDateTime::currentDateTime();
+    c.overrideWithValue(dashboard::systemMonitorProvider, status);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "gallery_pages.h"
 
-#include "app/home/source_status.h"
+#include "features/dashboard/system_monitor.h"
 #include "core/cloud/account.h"
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/db/app_database.h"
@@ -114,6 +114,36 @@ QVariantMap screen(const char *url) { return {{u"screen"_s, QUrl(QString::fromLa
 
 const char *const root = "qrc:/Tavix/Gates/Root.qml";
 const char *const shell = "qrc:/Tavix/Home/HomeShell.qml";
+
+// The router status as the poller would publish it; the poller itself does not run here.
+void showStatus(state::ProviderContainer &c, dashboard::SystemStatus status) {
+    c.overrideWithValue(dashboard::systemMonitorProvider, std::move(status));
+}
+
+dashboard::SystemStatus demoStatus() {
+    dashboard::SystemStatus status;
+    status.isDemo = true;
+    status.connected = true;
+    return status;
+}
+
+dashboard::SystemStatus routerStatus(bool connected, bool polled) {
+    dashboard::SystemStatus status;
+    status.displayName = u"192.168.88.1"_s;
+    status.connected = connected;
+    if (polled) {
+        status.updatedAt = QDateTime::currentDateTime();
+    }
+    if (connected) {
+        status.identity = u"Cafe-Router"_s;
+        status.mode = u"API"_s;
+        status.activeUsers = 14;
+        status.activeKnown = true;
+    } else if (polled) {
+        status.lastError = u"انتهت مهلة الاتصال بالراوتر"_s;
+    }
+    return status;
+}
 
 void lockEmergency(state::ProviderContainer &c) {
     QCoro::waitFor(c.read(security::emergencyLockProvider)->lock(u"صيانة"_s));
@@ -266,22 +296,28 @@ std::vector<Page> shellPages() {
                             "[cloud_firestore/permission-denied] PERMISSION_DENIED: Missing or insufficient permissions."))));
          }},
         {u"home"_s, frame(), screen(root), 720, [] { freshScene(Database::open); }},
+        {u"home-connecting"_s, frame(), screen(shell), 720,
+         [] { showStatus(freshScene(Database::open), routerStatus(false, false)); }},
+        {u"home-connected"_s, frame(), screen(shell), 720,
+         [] { showStatus(freshScene(Database::open), routerStatus(true, true)); }},
+        {u"home-offline"_s, frame(), screen(shell), 720,
+         [] { showStatus(freshScene(Database::open), routerStatus(false, true)); }},
         {u"home-emergency"_s, frame(), screen(shell), 720, [] { lockEmergency(freshScene(Database::open)); }},
         {u"home-demo"_s, frame(), screen(shell), 720,
          [] {
              state::ProviderContainer &c = freshScene(Database::open);
-             c.overrideWithValue(home::isDemoClientProvider, true);
+             showStatus(c, demoStatus());
          }},
         {u"home-emergency-demo"_s, frame(), screen(shell), 720,
          [] {
              state::ProviderContainer &c = freshScene(Database::open);
-             c.overrideWithValue(home::isDemoClientProvider, true);
+             showStatus(c, demoStatus());
              lockEmergency(c);
          }},
         {u"home-guest"_s, frame(), screen(shell), 720,
          [] {
              state::ProviderContainer &c = freshScene(Database::open);
-             c.overrideWithValue(home::isDemoClientProvider, true);
+             showStatus(c, demoStatus());
              cloud::AccountProfile profile;
              profile.guest = true;
              c.setState(cloud::myProfileProvider, std::optional<cloud::AccountProfile>(profile));

@@ -1,7 +1,7 @@
 #include "app/home/data_source_chip.h"
 
-#include "app/home/source_status.h"
 #include "core/state/view_container.h"
+#include "features/dashboard/system_monitor.h"
 
 #include <QJSEngine>
 #include <QUrl>
@@ -25,21 +25,17 @@ void DataSourceChipController::attach(state::ProviderContainer *container) {
     if (!container) {
         return;
     }
-    m_subscriptions.push_back(container->listen(isDemoClientProvider, [this] { evaluate(); }));
-    m_subscriptions.push_back(container->listen(systemMonitorProvider, [this] { evaluate(); }));
+    m_subscriptions.push_back(container->listen(dashboard::systemMonitorProvider, [this] { evaluate(); }));
     evaluate();
 }
 
 void DataSourceChipController::evaluate() {
-    const bool demo = m_container->read(isDemoClientProvider);
-    const SystemStatus &status = m_container->read(systemMonitorProvider);
-    if (demo) {
-        m_kind = u"demo"_s;
-        m_label = u"وضع تجريبي — بيانات غير حقيقية"_s;
-    } else {
-        m_kind = status.settingsLoading ? u"loading"_s : status.connected ? u"connected"_s : u"disconnected"_s;
-        m_label = status.sourceLabel();
-    }
+    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
+    m_kind = status.isDemo            ? u"demo"_s
+             : status.settingsLoading ? u"loading"_s
+             : status.connected       ? u"connected"_s
+                                      : u"disconnected"_s;
+    m_label = status.sourceLabel();
     Q_EMIT changed();
 }
 

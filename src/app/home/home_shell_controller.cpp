@@ -1,10 +1,10 @@
 #include "app/home/home_shell_controller.h"
 
 #include "app/home/home_tab.h"
-#include "app/home/source_status.h"
 #include "core/cloud/account.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
+#include "features/dashboard/system_monitor.h"
 #include "features/showcase/showcase_providers.h"
 
 #include <algorithm>
@@ -27,12 +27,18 @@ void HomeShellController::attach(state::ProviderContainer *container) {
         m_visited.insert(0);
         return;
     }
-    const state::ProviderBase *inputs[] = {&homeTabProvider, &cloud::isGuestProvider, &isDemoClientProvider,
+    const state::ProviderBase *inputs[] = {&homeTabProvider, &cloud::isGuestProvider,
                                            &security::emergencyLockProvider,
                                            &showcase::showcaseActiveProvider};
     for (const state::ProviderBase *input : inputs) {
         m_subscriptions.push_back(container->listen(*input, [this] { evaluate(); }));
     }
+    // The status changes with every poll; the shell only cares whether the data is the demo's.
+    m_subscriptions.push_back(container->listen(dashboard::systemMonitorProvider, [this] {
+        if (m_container->read(dashboard::systemMonitorProvider).isDemo != m_demo) {
+            evaluate();
+        }
+    }));
     evaluate();
 }
 
@@ -41,7 +47,7 @@ void HomeShellController::evaluate() {
     m_currentTab = std::clamp(container.read(homeTabProvider), 0, homeTabCount - 1);
     m_visited.insert(m_currentTab);
     m_guest = container.read(cloud::isGuestProvider);
-    m_demo = container.read(isDemoClientProvider);
+    m_demo = container.read(dashboard::systemMonitorProvider).isDemo;
     // Only a guest's store can answer from the demonstration data; nobody else builds it.
     m_showcase = false;
     if (m_guest) {

@@ -1,6 +1,6 @@
 #include "features/account/telemetry_reporter_controller.h"
 
-#include "app/home/source_status.h"
+#include "features/dashboard/system_monitor.h"
 #include "core/cloud/account.h"
 #include "core/settings/settings_store.h"
 #include "core/state/view_container.h"
@@ -31,7 +31,7 @@ void TelemetryReporterController::attach(state::ProviderContainer *container) {
     m_container = container;
     if (container) {
         m_clock = container->read(appClockProvider);
-        m_subscription = container->listen(home::systemMonitorProvider, [this] { onStatus(); });
+        m_subscription = container->listen(dashboard::systemMonitorProvider, [this] { onStatus(); });
     }
 }
 
@@ -49,8 +49,8 @@ QString TelemetryReporterController::deviceInfo() {
 }
 
 void TelemetryReporterController::onStatus() {
-    const home::SystemStatus &status = m_container->read(home::systemMonitorProvider);
-    if (status.connected && !status.demo && status.resource) {
+    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
+    if (status.connected && !status.isDemo && status.resource) {
         send(status.resource->boardName, status.resource->version);
     }
 }

@@ -1,6 +1,6 @@
 #include "features/routers/router_switcher.h"
 
-#include "app/home/source_status.h"
+#include "features/dashboard/system_monitor.h"
 #include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/routers/active_router.h"
@@ -161,23 +161,22 @@ void ActiveUsersChipController::attach(state::ProviderContainer *container) {
         return;
     }
     auto again = [this] { Q_EMIT changed(); };
-    m_subscriptions.push_back(container->listen(home::systemMonitorProvider, again));
-    m_subscriptions.push_back(container->listen(home::isDemoClientProvider, again));
+    m_subscriptions.push_back(container->listen(dashboard::systemMonitorProvider, again));
 }
 
 bool ActiveUsersChipController::chipVisible() const {
-    if (!m_container || m_container->read(home::isDemoClientProvider)) {
+    if (!m_container) {
         return false;
     }
-    const home::SystemStatus &status = m_container->read(home::systemMonitorProvider);
-    return status.connected && !status.demo && status.activeKnown;
+    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
+    return status.connected && !status.isDemo && status.activeKnown;
 }
 
 QString ActiveUsersChipController::label() const {
     if (!m_container) {
         return {};
     }
-    const home::SystemStatus &status = m_container->read(home::systemMonitorProvider);
+    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
     return u"متصل الآن ("_s + QString::number(status.activeUsers) + u")"_s;
 }
 

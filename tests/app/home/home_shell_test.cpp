@@ -1,10 +1,10 @@
 #include "app/home/data_source_chip.h"
 #include "app/home/home_shell_controller.h"
 #include "app/home/home_tab.h"
-#include "app/home/source_status.h"
 #include "app/theme/app_style.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
+#include "features/dashboard/system_monitor.h"
 #include "features/showcase/showcase_providers.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
@@ -26,11 +26,15 @@ class Shell : public test::ContainerTest {
 protected:
     void SetUp() override {
         ContainerTest::SetUp();
-        container->overrideWith(isDemoClientProvider, [this](state::Ref &) { return demo; });
+        container->overrideWith(dashboard::systemMonitorProvider, [this](state::Ref &) {
+            dashboard::SystemStatus status;
+            status.isDemo = demo;
+            return status;
+        });
     }
     void setDemo(bool on) {
         demo = on;
-        container->invalidate(isDemoClientProvider);
+        container->invalidate(dashboard::systemMonitorProvider);
     }
     bool demo = false;
 };
@@ -112,21 +116,23 @@ TEST_F(Shell, TheGuestBannerShowsThePillWhileTheGuestSeesTheDemoData) {
 
 TEST_F(Shell, TheDataSourceChipTellsWhereTheDataComesFrom) {
     struct Case {
-        SystemStatus status;
+        dashboard::SystemStatus status;
         const char *kind;
         QString label;
     };
-    SystemStatus loading;
+    dashboard::SystemStatus loading;
     loading.settingsLoading = true;
-    SystemStatus connecting;
-    connecting.routerName = u"R1"_s;
-    SystemStatus lost = connecting;
+    dashboard::SystemStatus connecting;
+    connecting.displayName = u"R1"_s;
+    dashboard::SystemStatus lost = connecting;
     lost.lastError = u"timeout"_s;
-    SystemStatus connected = connecting;
+    lost.updatedAt = QDateTime::currentDateTime();
+    dashboard::SystemStatus connected = lost;
     connected.connected = true;
-    SystemStatus identified = connected;
+    connected.lastError.reset();
+    dashboard::SystemStatus identified = connected;
     identified.identity = u"Core"_s;
-    identified.connectionMode = u"REST"_s;
+    identified.mode = u"REST"_s;
     const Case cases[] = {
         {loading, "loading", u"جارٍ تحميل إعدادات الراوتر…"_s},
         {connecting, "disconnected", u"جارٍ الاتصال بـ R1…"_s},
@@ -136,7 +142,7 @@ TEST_F(Shell, TheDataSourceChipTellsWhereTheDataComesFrom) {
     };
     DataSourceChipController chip(*container);
     for (const Case &c : cases) {
-        container->setState(systemMonitorProvider, c.status);
+        container->setState(dashboard::systemMonitorProvider, c.status);
         EXPECT_EQ(chip.kind(), QString::fromLatin1(c.kind));
         EXPECT_EQ(chip.label(), c.label);
     }

@@ -1,4 +1,4 @@
-#include "app/home/source_status.h"
+#include "features/dashboard/system_monitor.h"
 #include "app/ui_kit/snack.h"
 #include "core/routers/active_router.h"
 #include "core/security/secret_store.h"
@@ -28,7 +28,6 @@ protected:
         ui_kit::AppSnack::instance().attachHost();
         container->overrideWithValue(security::secretStoreProvider,
                                      std::shared_ptr<security::SecretStore>(secrets));
-        container->overrideWith(home::isDemoClientProvider, [this](state::Ref &) { return demo; });
         account->signInAsOperator();
     }
     void TearDown() override {
@@ -87,7 +86,6 @@ protected:
     }
 
     std::shared_ptr<security::InMemorySecretStore> secrets = std::make_shared<security::InMemorySecretStore>();
-    bool demo = false;
 };
 
 TEST_F(RoutersScreenTest, BoardChipsAreDistinctAndInCodeUnitOrderAndFilterTheCards) {
@@ -298,6 +296,8 @@ TEST_F(RoutersScreenTest, TheSwitcherWritesOnlyForAnotherRouterAndStaysOpenWhenI
 }
 
 TEST_F(RoutersScreenTest, TheActiveUsersChipShowsOnlyAKnownCountOfARealConnectedRouter) {
+    // The statuses below stand for the poller's.
+    container->overrideWith(dashboard::systemMonitorProvider, [](state::Ref &) { return dashboard::SystemStatus{}; });
     struct Case {
         const char *name;
         bool demoClient;
@@ -315,13 +315,12 @@ TEST_F(RoutersScreenTest, TheActiveUsersChipShowsOnlyAKnownCountOfARealConnected
     };
     ActiveUsersChipController chip(*container);
     for (const Case &c : cases) {
-        demo = c.demoClient;
-        container->invalidate(home::isDemoClientProvider);
-        home::SystemStatus status;
+        dashboard::SystemStatus status;
+        status.isDemo = c.demoClient;
         status.connected = c.connected;
         status.activeKnown = c.known;
         status.activeUsers = c.users;
-        container->setState(home::systemMonitorProvider, status);
+        container->setState(dashboard::systemMonitorProvider, status);
         EXPECT_EQ(chip.chipVisible(), c.shown) << c.name;
         if (c.shown) {
             EXPECT_EQ(chip.label(), u"متصل الآن ("_s + QString::number(c.users) + u")"_s) << c.name;
