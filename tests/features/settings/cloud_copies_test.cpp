@@ -32,7 +32,7 @@ protected:
         documents = std::make_shared<cloud::SqliteDocumentStore>(cloudDb);
         container->overrideWithValue(cloud::accountRepositoryProvider,
                                      cloud::makeAccountRepository(documents, clock, cloud::AccountStoreKind::local));
-        container->overrideWithValue(cloud::authUidProvider, cloud::UidStream::data(u"u1"_s));
+        container->setState(cloud::authUidProvider, cloud::UidStream::data(u"u1"_s));
     }
     void TearDown() override {
         documents.reset();
@@ -40,6 +40,11 @@ protected:
         SettingsTest::TearDown();
     }
 
+    // The stored profile of the signed-in user is read once (the test clock never polls again);
+    // the stand-in account's profile goes on top of it.
+    void settleProfileStream() {
+        EXPECT_TRUE(test::waitUntil([&] { return read(cloud::myProfileStreamProvider).hasData(); }));
+    }
     routers::CloudRouterSync &sync() { return *container->read(routers::cloudRouterSyncProvider); }
     // The ids of the account's copies, in path order.
     QStringList copies() {
@@ -136,12 +141,17 @@ TEST_F(CloudCopiesTest, OnlyASignedInAccountThatIsNotAGuestIsAskedOrUploads) {
         std::function<void()> enter;
         bool uploads;
     } cases[] = {
-        {"guest", [&] { account->signInAsGuest(); }, false},
+        {"guest", [&] {
+             settleProfileStream();
+             account->signInAsGuest();
+         },
+         false},
         {"signed out", [&] { container->setState(cloud::authUidProvider, cloud::UidStream::data(std::nullopt)); },
          false},
         {"operator", [&] {
-             account->signInAsOperator();
              container->setState(cloud::authUidProvider, cloud::UidStream::data(u"u1"_s));
+             settleProfileStream();
+             account->signInAsOperator();
          },
          true},
     };

@@ -136,7 +136,7 @@ TEST_F(SettingsScreenTest, TheAccountSheetFillsTheFormAndTheSaveAsksBeforeUpload
     auto documents = std::make_shared<cloud::SqliteDocumentStore>(cloudDb);
     auto repository = cloud::makeAccountRepository(documents, clock, cloud::AccountStoreKind::local);
     container->overrideWithValue(cloud::accountRepositoryProvider, repository);
-    container->overrideWithValue(cloud::authUidProvider, cloud::UidStream::data(u"u1"_s));
+    container->setState(cloud::authUidProvider, cloud::UidStream::data(u"u1"_s));
     cloud::CloudRouterProfile office;
     office.id = u"r1"_s;
     office.name = u"المكتب"_s;
