@@ -14,11 +14,11 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 
 namespace tavix::mikrotik::test {
 
-// Compares a generated script with its reviewed copy under golden/. With TAVIX_UPDATE_GOLDEN=1
-// in the environment the copy is rewritten instead (review the diff before committing it).
-inline void expectGolden(const QString &name, const QString &text) {
-    const QString path =
-        tavix::test::sourceDir() + QStringLiteral("/tests/infrastructure/mikrotik/scripts/golden/") + name;
+// Compares a generated script with its reviewed copy `name` in `folder` (relative to the source
+// tree). With TAVIX_UPDATE_GOLDEN=1 in the environment the copy is rewritten instead (review the
+// diff before committing it).
+inline void expectGoldenIn(const QString &folder, const QString &name, const QString &text) {
+    const QString path = tavix::test::sourceDir() + u'/' + folder + u'/' + name;
     QFile file(path);
     if (qEnvironmentVariableIntValue("TAVIX_UPDATE_GOLDEN") == 1) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -28,6 +28,11 @@ inline void expectGolden(const QString &name, const QString &text) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     const QString expected = QString::fromUtf8(file.readAll());
     EXPECT_EQ(text.toStdString(), expected.toStdString()) << "golden file " << name.toStdString();
+}
+
+// The same for a script under golden/ beside these tests.
+inline void expectGolden(const QString &name, const QString &text) {
+    expectGoldenIn(QStringLiteral("tests/infrastructure/mikrotik/scripts/golden"), name, text);
 }
 
 // Whether `text` is exactly one RouterOS string literal that nothing inside it can end early:

@@ -1,0 +1,110 @@
+# Tavix Pro - MikroTik hotspot users
+# batch=B20261215-001 cards=250 profile=1h
+# date=2026-12-15 21:30 time-mode=usage (limit-uptime)
+# limit-uptime=1h
+# limit-bytes-total=1073741824
+# VuvaZuv compatible: comment = validity minutes, email = virgin marker (stamped at first login)
+# part 1/3 - cards 1-100
+# Paste in Winbox > New Terminal, or upload this file and run: /import file=<name>.rsc
+
+:if ([:len [/ip hotspot user profile find name=1h]] = 0) do={/ip hotspot user profile add name=1h comment="tavix auto"}
+/ip hotspot user add name=u100001 password=p1 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100002 password=p2 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100003 password=p3 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100004 password=p4 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100005 password=p5 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100006 password=p6 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100007 password=p7 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100008 password=p8 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100009 password=p9 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100010 password=p10 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100011 password=p11 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100012 password=p12 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100013 password=p13 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100014 password=p14 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100015 password=p15 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100016 password=p16 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100017 password=p17 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100018 password=p18 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100019 password=p19 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100020 password=p20 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100021 password=p21 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100022 password=p22 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100023 password=p23 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100024 password=p24 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100025 password=p25 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100026 password=p26 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100027 password=p27 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100028 password=p28 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100029 password=p29 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100030 password=p30 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100031 password=p31 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100032 password=p32 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100033 password=p33 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100034 password=p34 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100035 password=p35 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100036 password=p36 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100037 password=p37 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100038 password=p38 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100039 password=p39 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100040 password=p40 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100041 password=p41 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100042 password=p42 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100043 password=p43 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100044 password=p44 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100045 password=p45 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100046 password=p46 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100047 password=p47 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100048 password=p48 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100049 password=p49 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100050 password=p50 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100051 password=p51 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100052 password=p52 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100053 password=p53 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100054 password=p54 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100055 password=p55 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100056 password=p56 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100057 password=p57 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100058 password=p58 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100059 password=p59 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100060 password=p60 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100061 password=p61 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100062 password=p62 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100063 password=p63 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100064 password=p64 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100065 password=p65 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100066 password=p66 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100067 password=p67 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100068 password=p68 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100069 password=p69 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100070 password=p70 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100071 password=p71 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100072 password=p72 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100073 password=p73 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100074 password=p74 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100075 password=p75 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100076 password=p76 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100077 password=p77 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100078 password=p78 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100079 password=p79 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100080 password=p80 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100081 password=p81 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100082 password=p82 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100083 password=p83 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100084 password=p84 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100085 password=p85 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100086 password=p86 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100087 password=p87 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100088 password=p88 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100089 password=p89 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100090 password=p90 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100091 password=p91 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100092 password=p92 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100093 password=p93 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100094 password=p94 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100095 password=p95 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100096 password=p96 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100097 password=p97 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100098 password=p98 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100099 password=p99 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
+/ip hotspot user add name=u100100 password=p100 profile=1h limit-uptime=1h limit-bytes-total=1073741824 comment=40000 email=new@vuvazuv.net
