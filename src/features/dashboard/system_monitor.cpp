@@ -6,6 +6,7 @@
 #include "core/utils/window_lifecycle.h"
 #include "features/cards/cards_providers.h"
 #include "features/cards/cards_repository.h"
+#include "features/cards/router_removal_service.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/mikrotik_exception.h"
@@ -21,6 +22,11 @@ namespace {
 QCoro::Task<qint64> pendingRemovalsOf(std::shared_ptr<cards::CardsRepository> store) {
     const qint64 count = co_await store->countPendingRemovals();
     co_return count;
+}
+
+QCoro::Task<RemovalDrainOutcome> drainOf(std::shared_ptr<cards::RouterRemovalService> service) {
+    const cards::RouterRemovalResult result = co_await service->drain();
+    co_return RemovalDrainOutcome{result.removed, result.error};
 }
 
 QString failureText(std::exception_ptr error) {
@@ -41,14 +47,12 @@ RouterUpkeep buildRouterUpkeep(state::Ref &ref) {
     upkeep.countPendingRemovals = [&container] {
         return pendingRemovalsOf(container.read(cards::cardsRepositoryProvider));
     };
+    upkeep.drainRemovals = [&container] { return drainOf(container.read(cards::routerRemovalServiceProvider)); };
     return upkeep;
 }
 
 bool isRealRouter(const std::shared_ptr<mikrotik::MikroTikClient> &client) {
-    if (!client || client->isDemo()) {
-        return false;
-    }
-    return !dynamic_cast<const mikrotik::PendingConfigClient *>(mikrotik::unwrapClient(client).get());
+    return client && cards::RouterRemovalService::isRealRouter(client);
 }
 
 SystemMonitor::SystemMonitor(state::ProviderContainer &container)
@@ -255,9 +259,12 @@ QCoro::Task<> SystemMonitor::drainRemovals(RouterUpkeep upkeep) {
         if (pending <= 0) {
             co_return;
         }
-        const qint64 removed = co_await upkeep.drainRemovals();
-        if (removed > 0 && self) {
+        const RemovalDrainOutcome outcome = co_await upkeep.drainRemovals();
+        if (outcome.removed > 0 && self) {
             cards::bumpVaultVersion(m_container);
+        }
+        if (outcome.error) {
+            std::rethrow_exception(outcome.error);
         }
     } catch (...) {
         qWarning().noquote() << u"pending router removals: "_s + describeException(std::current_exception());

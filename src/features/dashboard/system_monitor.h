@@ -34,12 +34,18 @@ struct VaultSyncCounts {
     bool changedVault() const { return active + used + expired > 0 || routerDeleted > 0; }
 };
 
+// How a drain of the removal queue went: users taken off the queue, and what stopped it.
+struct RemovalDrainOutcome {
+    qint64 removed = 0;
+    std::exception_ptr error;
+};
+
 // The upkeep jobs after a good poll. A job left empty is skipped.
 struct RouterUpkeep {
     // Pending router removals of the active router.
     std::function<QCoro::Task<qint64>()> countPendingRemovals;
-    // Works through the removal queue; answers how many users it removed.
-    std::function<QCoro::Task<qint64>()> drainRemovals;
+    // Works through the removal queue.
+    std::function<QCoro::Task<RemovalDrainOutcome>()> drainRemovals;
     std::function<QCoro::Task<VaultSyncCounts>()> syncWithVault;
 };
 

@@ -232,7 +232,7 @@ TEST_F(Poller, TheDemoAndTheLoadingClientsAreShownAsSuchAndGetNoUpkeep) {
             ++upkeepCalls;
             co_return 1;
         };
-        upkeep.drainRemovals = []() -> QCoro::Task<qint64> { co_return 1; };
+        upkeep.drainRemovals = []() -> QCoro::Task<RemovalDrainOutcome> { co_return RemovalDrainOutcome{1, nullptr}; };
         upkeep.syncWithVault = [&upkeepCalls]() -> QCoro::Task<VaultSyncCounts> {
             ++upkeepCalls;
             co_return VaultSyncCounts{};
@@ -308,9 +308,9 @@ TEST_F(Poller, UpkeepStartsAtMostOnceAMinuteAndRaisesTheVaultVersionOnlyForChang
             ++counts->counted;
             co_return counts->pending;
         };
-        upkeep.drainRemovals = [counts]() -> QCoro::Task<qint64> {
+        upkeep.drainRemovals = [counts]() -> QCoro::Task<RemovalDrainOutcome> {
             ++counts->drained;
-            co_return counts->removed;
+            co_return RemovalDrainOutcome{counts->removed, nullptr};
         };
         upkeep.syncWithVault = [counts]() -> QCoro::Task<VaultSyncCounts> {
             ++counts->synced;
@@ -351,6 +351,25 @@ TEST_F(Poller, UpkeepStartsAtMostOnceAMinuteAndRaisesTheVaultVersionOnlyForChang
     EXPECT_EQ(counts->drained, 3);
     // Three drains that removed users and two syncs that changed something; the failed one did not count.
     EXPECT_EQ(read(cards::vaultVersionProvider), version + 5);
+}
+
+TEST_F(Poller, AGoodPollDrainsTheRemovalQueueOnTheRouterAndTheVaultReloads) {
+    for (const QString &name : {u"old1"_s, u"old2"_s, u"keep"_s}) {
+        mikrotik::RouterHotspotUser user;
+        user.id = u"*"_s + name;
+        user.name = name;
+        router->state.users << user;
+    }
+    run(u"INSERT INTO pending_router_removals(router_id, username, created_at) VALUES('r1', 'old1', 1), ('r1', 'old2', 2)"_s);
+    const int version = read(cards::vaultVersionProvider);
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return read(cards::vaultVersionProvider) == version + 1; }));
+    QStringList left;
+    for (const mikrotik::RouterHotspotUser &user : router->state.users) {
+        left << user.name;
+    }
+    EXPECT_EQ(left, QStringList{u"keep"_s});
+    EXPECT_EQ(rows(u"SELECT username FROM pending_router_removals"_s), QStringList{});
 }
 
 TEST_F(Poller, ARouterOverTheApiIsNamedByItsIdentityAndGoesOfflineWhenItStalls) {
