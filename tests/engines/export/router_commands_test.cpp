@@ -228,7 +228,8 @@ TEST(RouterCommandsBuild, TwoHundredFiftyCardsInThreeParts) {
     QStringList names;
     for (const RouterCommandChunk &chunk : script.chunks) {
         names << chunk.fileName;
-        tavix::mikrotik::test::expectGoldenIn(goldenDir, chunk.fileName, chunk.text + u'\n');
+        const QString golden = u"split_250_"_s + QString::number(names.size()) + u".rsc"_s;
+        tavix::mikrotik::test::expectGoldenIn(goldenDir, golden, chunk.text + u'\n');
     }
     EXPECT_EQ(names, (QStringList{u"1h_001_part01.rsc"_s, u"1h_001_part02.rsc"_s, u"1h_001_part03.rsc"_s}));
     EXPECT_TRUE(script.chunks[2].text.contains(u"\n# part 3/3 - cards 201-250\n"_s));

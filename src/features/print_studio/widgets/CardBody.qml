@@ -32,7 +32,7 @@ Item {
         Repeater {
             id: repeater
             model: body.pieces
-            CardPiece {
+            CardFieldItem {
                 width: column.width
                 height: implicitHeight
                 spec: modelData
