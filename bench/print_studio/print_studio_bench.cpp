@@ -11,6 +11,7 @@
 #include "engines/export/export_providers.h"
 #include "engines/pdf/data_directory.h"
 #include "features/print_studio/print_studio_controller.h"
+#include "features/print_studio/downloads_only_platform.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -26,24 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DownloadsOnly final : public exports::ExportPlatform {
-public:
-    explicit DownloadsOnly(QString folder) : m_folder(std::move(folder)) {}
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString, QByteArray) override { co_return std::nullopt; }
-    QCoro::Task<exports::ShareOutcome> sharePdf(QByteArray, QString, QString) override { co_return {}; }
-    QCoro::Task<exports::ShareOutcome> shareFiles(std::vector<exports::SharedFile>, QString, QString) override {
-        co_return {};
-    }
-    QCoro::Task<bool> printPdf(QString, exports::PrintFormat, std::function<QByteArray(QSizeF)>) override {
-        co_return false;
-    }
-    std::optional<QString> downloadsDir() override { return m_folder; }
-    std::optional<QString> documentsDir() override { return std::nullopt; }
-
-private:
-    QString m_folder;
-};
-
 void BM_GenerateToPdfOnDisk(benchmark::State &state) {
     QTemporaryDir dir;
     auto app = test::waitFor(db::AppDatabase::openAt(dir.filePath(u"tavix.db"_s)));
@@ -52,7 +35,7 @@ void BM_GenerateToPdfOnDisk(benchmark::State &state) {
     container.overrideWithValue(db::dbProvider, app->db());
     container.overrideWithValue(media::mediaStoreProvider, media::MediaStore::create(dir.filePath(u"data"_s)));
     container.overrideWithValue(exports::exportPlatformProvider, std::shared_ptr<exports::ExportPlatform>(
-                                                                     std::make_shared<DownloadsOnly>(dir.filePath(u"downloads"_s))));
+                                                                     std::make_shared<test::DownloadsOnly>(dir.filePath(u"downloads"_s))));
     container.overrideWithValue(cloud::guestUpgradePromptProvider, std::function<void()>([] {}));
     cloud::AccountProfile profile;
     container.setState(cloud::myProfileProvider, std::optional<cloud::AccountProfile>(profile));

@@ -8,6 +8,7 @@
 #include "core/settings/settings_store.h"
 #include "engines/export/export_providers.h"
 #include "engines/support/engine_test_support.h"
+#include "features/print_studio/downloads_only_platform.h"
 #include "features/print_studio/print_studio_controller.h"
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
@@ -27,25 +28,6 @@ using namespace Qt::StringLiterals;
 using std::chrono::seconds;
 
 namespace {
-
-// Saving goes into the downloads folder; no dialog is ever asked for.
-class DownloadsOnly final : public exports::ExportPlatform {
-public:
-    explicit DownloadsOnly(QString folder) : m_folder(std::move(folder)) {}
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString, QByteArray) override { co_return std::nullopt; }
-    QCoro::Task<exports::ShareOutcome> sharePdf(QByteArray, QString, QString) override { co_return {}; }
-    QCoro::Task<exports::ShareOutcome> shareFiles(std::vector<exports::SharedFile>, QString, QString) override {
-        co_return {};
-    }
-    QCoro::Task<bool> printPdf(QString, exports::PrintFormat, std::function<QByteArray(QSizeF)>) override {
-        co_return false;
-    }
-    std::optional<QString> downloadsDir() override { return m_folder; }
-    std::optional<QString> documentsDir() override { return std::nullopt; }
-
-private:
-    QString m_folder;
-};
 
 class PrintStudioSimTest : public test::ContainerTest {
 protected:
@@ -69,7 +51,7 @@ protected:
         QDir().mkpath(downloads);
         container->overrideWithValue(media::mediaStoreProvider, media::MediaStore::create(test::scratchDir() + u"/data"_s));
         container->overrideWithValue(exports::exportPlatformProvider,
-                                     std::shared_ptr<exports::ExportPlatform>(std::make_shared<DownloadsOnly>(downloads)));
+                                     std::shared_ptr<exports::ExportPlatform>(std::make_shared<test::DownloadsOnly>(downloads)));
         cloud::AppConfig appConfig;
         appConfig.loaded = true;
         appConfig.features.insert(u"qr_card"_s, true);
