@@ -63,6 +63,14 @@ public:
     virtual BlockPtr buildPage(const PdfBuildContext &context, int pageIndex) const = 0;
     // The document as plain data for the worker.
     virtual void writeJob(QDataStream &out) const = 0;
+    // The same for a worker that builds only the pages firstPage, firstPage + pageStep, ...: a
+    // document may leave out what only other pages need, as long as the reader rebuilds it with
+    // the same page count and the same content on those pages.
+    virtual void writePartJob(QDataStream &out, int firstPage, int pageStep) const {
+        (void)firstPage;
+        (void)pageStep;
+        writeJob(out);
+    }
 };
 
 using PdfDocumentReader = std::function<std::unique_ptr<PdfDocumentSpec>(QDataStream &in)>;

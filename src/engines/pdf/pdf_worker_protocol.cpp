@@ -23,7 +23,11 @@ QByteArray encodeJob(const PdfDocumentSpec &spec, const PdfAssets &assets, qint3
     {
         QDataStream out(&document, QIODevice::WriteOnly);
         out.setVersion(kStreamVersion);
-        spec.writeJob(out);
+        if (pageStep > 1 || firstPage > 0) {
+            spec.writePartJob(out, firstPage, pageStep);
+        } else {
+            spec.writeJob(out);
+        }
     }
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);

@@ -101,6 +101,20 @@ void CardSheetSpec::writeJob(QDataStream &out) const {
     }
 }
 
+// A worker of a shared render gets the cards of its own pages only; every other card goes as an
+// empty record, so the count, the page numbers and the cards' places stay those of the whole
+// batch while the worker holds an eighth of it (a 10,000-card batch is some 15 MiB of records).
+void CardSheetSpec::writePartJob(QDataStream &out, int firstPage, int pageStep) const {
+    out << m_batchId << m_title << m_settings << quint32(m_cards.size());
+    const std::size_t per = std::size_t(std::max(1, m_settings.layout.cardsPerPage()));
+    const CardValues none;
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        const int page = int(i / per);
+        const bool mine = page >= firstPage && (page - firstPage) % std::max(1, pageStep) == 0;
+        out << (mine ? m_cards[i] : none);
+    }
+}
+
 void registerCardSheetDocument() {
     pdf::registerDocumentKind(CardSheetSpec::kKind, [](QDataStream &in) {
         QString batchId, title;

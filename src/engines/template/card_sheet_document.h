@@ -33,6 +33,7 @@ public:
     QMarginsF pageMargin() const override { return QMarginsF(0, 0, 0, 0); }
     pdf::BlockPtr buildPage(const pdf::PdfBuildContext &context, int pageIndex) const override;
     void writeJob(QDataStream &out) const override;
+    void writePartJob(QDataStream &out, int firstPage, int pageStep) const override;
 
 private:
     std::vector<CardValues> m_cards;

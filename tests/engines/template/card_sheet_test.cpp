@@ -348,4 +348,25 @@ TEST(CardSheetJob, TheWorkerGetsTheSheetExactlyAsMade) {
     EXPECT_EQ(sheet.pageCount(), 1);
 }
 
+TEST(CardSheetJob, AWorkerOfASharedRenderGetsOnlyTheCardsOfItsPages) {
+    templates::registerCardSheetDocument();
+    const CardSheetSpec spec(kBatch, test::sampleCards(250), kTitle, test::sampleSettings());
+    const std::size_t per = std::size_t(spec.settings().layout.cardsPerPage());
+    ASSERT_EQ(spec.pageCount(), 3);
+    QByteArray job;
+    {
+        QDataStream out(&job, QIODevice::WriteOnly);
+        spec.writePartJob(out, 1, 2);
+    }
+    QDataStream in(job);
+    const auto copy = pdf::readDocument(CardSheetSpec::kKind, in);
+    const auto &part = dynamic_cast<const CardSheetSpec &>(*copy);
+    EXPECT_EQ(part.pageCount(), 3);
+    ASSERT_EQ(part.cards().size(), spec.cards().size());
+    for (std::size_t i = 0; i < spec.cards().size(); ++i) {
+        const bool mine = i / per == 1;
+        EXPECT_EQ(part.cards()[i], mine ? spec.cards()[i] : templates::CardValues()) << i;
+    }
+}
+
 } // namespace
