@@ -3,10 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Home
 import Tavix.PrintStudio
+import Tavix.PrintStudio.Widgets
 
-// The studio tab "الطباعة والتصميم": the pinned header with the first card, then the steps in
-// one scrolling column; a progress dialog and the error snack bar follow the controller.
+// The studio tab "الطباعة والتصميم": the pinned header with the design carousel, then the steps
+// in one scrolling column; a progress dialog and the error snack bar follow the controller.
 Page {
     id: screen
     objectName: "printStudioScreen"
@@ -14,13 +16,42 @@ Page {
     property real safeTop: 0
     property bool previewShown: true
     property bool extrasOpen: false
+    property bool confirming: false
     property string timeError: ""
+    // The count and time fields' texts; the fields follow them, typing leaves them as typed.
+    property string countText: ""
+    property string timeText: ""
+    readonly property alias ctl: ctl
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    readonly property bool keyboardUp: keyboardHeight > 0
+    readonly property bool shown: tabActive && visible
 
     PrintStudioView {
         id: ctl
-        onErrorRaised: function(text) { AppSnack.show(text, "error") }
+        onErrorRaised: function(text) {
+            AppSnack.hide()
+            AppSnack.show(text, "error")
+        }
         onChanged: screen.follow()
+        onActionFailed: function(text) { AppSnack.show(text, "error") }
+        onProfileCreated: function(name) {
+            if (screen.shown) AppSnack.show("أُنشئ البروفايل " + name + " على الراوتر واختير", "success")
+        }
+        onAutoSaved: function(path) {
+            if (!screen.shown) return
+            AppSnack.hide()
+            AppSnack.show("حُفظ ملف PDF تلقائياً في: " + path, "success")
+        }
+        onGenerationFinished: screen.confirming = false
+        onGenerationBlocked: function(reason) { if (screen.shown) screen.openBlockedDialog(reason) }
+        onPreviewReady: function(file, title, fileName) {
+            if (screen.shown) screen.openPage(pdfPage, { source: file, title: title, fileName: fileName, ctl: ctl })
+            else ctl.releasePreview(file)
+        }
+        onExportMenuReady: function(line) { if (screen.shown) screen.openExportMenu(line) }
+        onExported: function(text) { if (screen.shown) AppSnack.show(text, "success") }
     }
+
     property int seenRevision: 0
     property bool seenInitialized: false
     // Keeps the fields and the progress dialog in step with the controller's state.
@@ -28,74 +59,220 @@ Page {
         if (ctl.initialized && !seenInitialized) {
             seenInitialized = true
             seenRevision = ctl.defaultsRevision
-            countField.text = String(ctl.count)
-            timeField.text = ctl.timeAmountText
+            countText = String(ctl.count)
+            timeText = ctl.timeAmountText
         }
         if (ctl.defaultsRevision !== seenRevision) {
             seenRevision = ctl.defaultsRevision
-            timeField.text = ctl.timeAmountText
+            timeText = ctl.timeAmountText
             screen.timeError = ""
         }
-        if (ctl.busy && !progressDialog.opened && !progressDialog.visible) progressDialog.open()
+        if (ctl.busy && !progressDialog.visible) progressDialog.open()
         else if (!ctl.busy && progressDialog.visible) progressDialog.close()
     }
     Component.onCompleted: follow()
 
-    header: GradientHeader {
-        title: "استوديو الطباعة"
-        iconName: "print"
-        topInset: screen.safeTop
-        actions: [
-            HeaderIconButton {
-                objectName: "previewButton"
-                iconName: screen.previewShown ? "visibility_off" : "visibility"
-                tooltip: screen.previewShown ? "إخفاء معاينة الكارت" : "إظهار معاينة الكارت"
-                pressAction: function() { screen.previewShown = !screen.previewShown }
-            },
-            HeaderIconButton {
-                objectName: "newBatchButton"
-                visible: ctl.hasResult
-                iconName: "add"
-                tooltip: "دفعة جديدة"
-                pressAction: function() { ctl.clearResult() }
+    // The application's page stack.
+    function navigator() {
+        let item = screen.parent
+        while (item) {
+            if (item.objectName === "navigator") return item
+            item = item.parent
+        }
+        return null
+    }
+    function openPage(component, properties) {
+        const stack = navigator()
+        if (stack) stack.push(component, properties || {})
+    }
+    // Screens that are not part of the application yet.
+    function openPlaceholder(title, iconName) {
+        openPage(placeholderPage, { title: title, iconName: iconName })
+    }
+    function openVault() { openPlaceholder("المخزن", "inventory_2") }
+    function openRouterScripts() { openPlaceholder("سكربتات الراوتر", "code") }
+    function openProfiles() { openPlaceholder("البروفايلات", "tune") }
+    function exportCommands() {
+        if (ctl.hasResult) openPlaceholder("تصدير أوامر المايكروتيك", "terminal")
+    }
+
+    // ---- the generate button's flow ----
+    function confirmGenerate() {
+        if (screen.confirming) return
+        ctl.traceTap()
+        screen.confirming = true
+        if (ctl.pushToRouter && ctl.demo) {
+            const dialog = choiceDialog.createObject(screen, {
+                iconName: "router",
+                title: "لا يوجد راوتر محفوظ",
+                text: "لم تضبط الاتصال بالراوتر بعد، فلا يمكن رفع الكروت إليه.\n\n"
+                      + "يمكنك إعداد الراوتر الآن، أو توليد الكروت وحفظها في المخزن لترفعها لاحقاً.",
+                choices: [ { label: "توليد بدون رفع", answer: "local", flat: true },
+                           { label: "إعداد الراوتر", answer: "settings", iconName: "router" } ]
+            })
+            dialog.answered.connect(function(answer) {
+                if (!screen.shown || answer === "") {
+                    screen.confirming = false
+                } else if (answer === "settings") {
+                    screen.confirming = false
+                    AppNavigator.openRouterSettings()
+                } else {
+                    ctl.setPushToRouter(false)
+                    ctl.generate()
+                }
+            })
+            dialog.open()
+            return
+        }
+        ctl.generate()
+    }
+    function openBlockedDialog(reason) {
+        const dialog = choiceDialog.createObject(screen, {
+            iconName: "block",
+            tone: Theme.error,
+            title: "لن تُولَّد الكروت",
+            text: reason + "\n\nكل كرت يجب أن يُفصل عند انتهاء مدته — عالج السبب ثم أعد المحاولة.",
+            choices: [ { label: "سكربتات الراوتر", answer: "scripts", flat: true },
+                       { label: "فهمت", answer: "ok" } ]
+        })
+        dialog.answered.connect(function(answer) {
+            if (answer === "scripts" && screen.shown) screen.openRouterScripts()
+        })
+        dialog.open()
+    }
+    function openExportMenu(line) {
+        const sheet = exportMenu.createObject(screen, { line: line })
+        sheet.answered.connect(function(answer) {
+            if (screen.shown && answer !== "") ctl.exportSheet(answer)
+        })
+        sheet.open()
+    }
+
+    // ---- keeping the focused field in view ----
+    onKeyboardUpChanged: if (keyboardUp) centreTimer.restart(280)
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() { if (screen.keyboardUp) centreTimer.restart(120) }
+    }
+    Timer {
+        id: centreTimer
+        function restart(ms) { interval = ms; start() }
+        onTriggered: screen.centreFocus()
+    }
+    function centreFocus() {
+        const win = screen.Window.window
+        const item = win ? win.activeFocusItem : null
+        if (!screen.shown || !item || !scrollerLoader.item) return
+        const flick = scrollerLoader.item
+        let p = item
+        while (p && p !== flick.contentItem) p = p.parent
+        if (!p) return
+        const y = item.mapToItem(flick.contentItem, 0, 0).y + item.height / 2
+        const target = Math.max(0, Math.min(y - flick.height * 0.3, flick.contentHeight - flick.height))
+        scrollAnimation.target = flick
+        scrollAnimation.to = target
+        scrollAnimation.restart()
+    }
+    NumberAnimation { id: scrollAnimation; property: "contentY"; duration: 220; easing.type: Easing.OutCubic }
+
+    header: Item {
+        id: pinned
+        objectName: "studioHeader"
+        visible: ctl.initialized
+        implicitHeight: visible ? headerColumn.implicitHeight + screen.safeTop + 18 : 0
+        readonly property bool carouselShown: screen.previewShown || screen.keyboardUp
+        // H / 3 − P − 110 within 90..150; with the keyboard up (H − K) × 0.45 − P − 36 within 64..150.
+        readonly property real previewHeight: screen.keyboardUp
+            ? Math.max(64, Math.min(150, (screen.height - screen.keyboardHeight) * 0.45 - screen.safeTop - 36))
+            : Math.max(90, Math.min(150, (screen.Window.height > 0 ? screen.Window.height : screen.height) / 3
+                                          - screen.safeTop - 110))
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#1E5CAD" }
+                GradientStop { position: 1; color: "#123A72" }
             }
-        ]
-        bottomContent: Item {
-            visible: screen.previewShown && ctl.initialized
-            width: parent ? parent.width : 0
-            height: visible ? 132 : 0
-            Rectangle {
+            layer.enabled: true
+            layer.effect: ShaderEffect {
+                property vector2d boxSize: Qt.vector2d(pinned.width, pinned.height)
+                property real cornerRadius: 26
+                fragmentShader: "qrc:/Tavix/UiKit/bottom_rounded.frag.qsb"
+            }
+        }
+        Column {
+            id: headerColumn
+            y: screen.safeTop + 6
+            width: parent.width
+            spacing: 6
+            RowLayout {
+                objectName: "studioTitleRow"
+                visible: !screen.keyboardUp
+                x: 16
+                width: parent.width - 32
+                height: 52
+                spacing: 10
+                Rectangle {
+                    implicitWidth: 34
+                    implicitHeight: 34
+                    radius: 12
+                    color: Qt.rgba(1, 1, 1, 0.16)
+                    Icon { anchors.centerIn: parent; name: "print"; size: 18; color: "white" }
+                }
+                AppText {
+                    Layout.fillWidth: true
+                    text: "استوديو الطباعة"
+                    textStyle: Theme.textStyle(17.5, 1.25, 700, "white")
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+                DataSourceChip { }
+                HeaderIconButton {
+                    objectName: "previewButton"
+                    iconName: screen.previewShown ? "visibility_off" : "visibility"
+                    tooltip: screen.previewShown ? "إخفاء معاينة الكارت" : "إظهار معاينة الكارت"
+                    pressAction: function() { screen.previewShown = !screen.previewShown }
+                }
+                // The page preview button of the layout step stands here.
+                HeaderChip {
+                    objectName: "newBatchButton"
+                    visible: ctl.hasResult
+                    label: "دفعة جديدة"
+                    iconName: "add"
+                    tapAction: function() { ctl.clearResult() }
+                }
+            }
+            Item {
                 objectName: "cardPreview"
-                anchors.centerIn: parent
-                height: 120
-                width: 200
-                radius: 14
-                color: Theme.surface
-                border.color: Theme.alpha(Theme.outline, 0.4)
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 4
-                    AppText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: ctl.networkName !== "" ? ctl.networkName : "اسم الشبكة"
-                        textStyle: Theme.titleSmall
-                    }
-                    AppText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: ctl.firstUsername
-                        textStyle: Theme.titleLarge
-                    }
-                    AppText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: ctl.firstPassword !== "" && ctl.firstPassword !== ctl.firstUsername
-                        text: "كلمة المرور: " + ctl.firstPassword
-                        color: Theme.onSurfaceVariant
-                    }
-                    AppText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: ctl.timeLabel
-                        color: Theme.onSurfaceVariant
-                    }
+                visible: pinned.carouselShown
+                width: parent.width
+                implicitHeight: visible ? carousel.implicitHeight : 0
+                height: implicitHeight
+                TemplateCarousel {
+                    id: carousel
+                    width: parent.width
+                    settings: ctl.settingsJson
+                    cardData: ctl.previewCard
+                    aspect: ctl.cardAspect
+                    cardHeight: pinned.previewHeight
+                    backgroundImage: ctl.backgroundImage
+                    logoImage: ctl.logoImage
+                    timeMode: ctl.previewTimeMode
+                    windowLabel: ctl.previewWindowLabel
+                    showLabel: !screen.keyboardUp
+                    onSelected: function(id) { if (id !== ctl.templateId) ctl.selectTemplate(id) }
+                    Behavior on cardHeight { NumberAnimation { duration: 200 } }
+                }
+                HeaderChip {
+                    objectName: "keyboardDone"
+                    visible: screen.keyboardUp
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    label: "تم"
+                    iconName: "keyboard_hide"
+                    tapAction: function() { screen.forceActiveFocus(); Qt.inputMethod.hide() }
                 }
             }
         }
@@ -103,152 +280,59 @@ Page {
     background: Rectangle { color: Theme.surface }
 
     BusyIndicator {
+        objectName: "studioSpinner"
         anchors.centerIn: parent
         visible: !ctl.initialized
         running: visible
     }
 
-    Flickable {
-        id: scroller
+    Loader {
+        id: scrollerLoader
         anchors.fill: parent
-        visible: ctl.initialized
-        contentHeight: body.implicitHeight + 14 + 28
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        ScrollIndicator.vertical: ScrollIndicator { }
-        onMovementStarted: Qt.inputMethod.hide()
+        active: ctl.initialized
+        sourceComponent: Flickable {
+            id: scroller
+            objectName: "studioList"
+            contentHeight: body.implicitHeight + 14 + 28
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollIndicator.vertical: ScrollIndicator { }
+            onMovementStarted: Qt.inputMethod.hide()
 
-        ColumnLayout {
-            id: body
-            x: 14
-            y: 14
-            width: parent.width - 28
-            spacing: 14
+            ColumnLayout {
+                id: body
+                x: 14
+                y: 14
+                width: scroller.width - 28
+                spacing: 12
 
-            SectionCard {
-                objectName: "resultBanner"
-                visible: ctl.hasResult
-                Layout.fillWidth: true
-                title: ctl.resultTitle
-                subtitle: ctl.resultDetails
-                iconName: "check_circle"
-                accentColor: Theme.success()
-            }
-
-            SectionCard {
-                objectName: "cardsStep"
-                Layout.fillWidth: true
-                title: "1. الكروت"
-                iconName: "style"
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 12
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 10
-                        TextField {
-                            id: countField
-                            objectName: "countField"
-                            Layout.fillWidth: true
-                            label: "عدد الكروت"
-                            inputMethodHints: Qt.ImhDigitsOnly
-                            onTextEdited: ctl.setCountText(text)
-                        }
-                        TextField {
-                            id: profileField
-                            objectName: "profileField"
-                            Layout.fillWidth: true
-                            label: "البروفايل"
-                            text: ctl.profile
-                            onEditingFinished: if (text !== ctl.profile) ctl.setProfile(text, true)
-                        }
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 10
-                        TextField {
-                            id: timeField
-                            objectName: "timeField"
-                            Layout.fillWidth: true
-                            label: "مدة الكارت"
-                            errorText: screen.timeError
-                            onTextEdited: screen.timeError = ctl.setTimeText(text, ctl.timeUnitIndex)
-                        }
-                        SegmentedButton {
-                            objectName: "timeUnit"
-                            Layout.preferredWidth: 220
-                            segments: ctl.timeUnitLabels.map(function(l, i) { return { label: l, value: i } })
-                            value: ctl.timeUnitIndex
-                            onSelected: function(value) {
-                                screen.timeError = ctl.setTimeText(timeField.text, value)
-                            }
-                        }
-                    }
-                    AppText {
-                        text: "طريقة احتساب الوقت"
-                        textStyle: Theme.labelLarge
-                        color: Theme.onSurfaceVariant
-                    }
-                    SegmentedButton {
-                        objectName: "timeMode"
-                        Layout.fillWidth: true
-                        segments: ctl.timeModeLabels.map(function(l, i) { return { label: l, value: i } })
-                        value: ctl.timeModeIndex
-                        onSelected: function(value) { ctl.setTimeModeIndex(value) }
-                    }
-                    AppText {
-                        text: "نوع الكارت"
-                        textStyle: Theme.labelLarge
-                        color: Theme.onSurfaceVariant
-                    }
-                    SegmentedButton {
-                        objectName: "codeMode"
-                        Layout.fillWidth: true
-                        segments: ctl.codeModeLabels.map(function(l, i) { return { label: l, value: i } })
-                        value: ctl.codeModeIndex
-                        onSelected: function(value) { ctl.setCodeModeIndex(value) }
-                    }
-                    Switch {
-                        objectName: "pushSwitch"
-                        text: "رفع الكروت إلى الراوتر"
-                        checked: ctl.pushToRouter
-                        onToggled: ctl.setPushToRouter(checked)
+                FadeSlideIn {
+                    index: 0
+                    visible: ctl.hasResult
+                    Layout.fillWidth: true
+                    ResultBanner { width: parent.width; studio: screen }
+                }
+                FadeSlideIn {
+                    index: 1
+                    Layout.fillWidth: true
+                    CardsStep { width: parent.width; studio: screen }
+                }
+                FadeSlideIn {
+                    index: 1
+                    Layout.fillWidth: true
+                    TextField {
+                        objectName: "networkNameField"
+                        width: parent.width
+                        label: "اسم الشبكة على الكارت"
+                        text: ctl.networkName
+                        onTextEdited: ctl.setNetworkName(text)
                     }
                 }
-            }
-
-            TextField {
-                objectName: "networkNameField"
-                Layout.fillWidth: true
-                label: "اسم الشبكة على الكارت"
-                text: ctl.networkName
-                onTextEdited: ctl.setNetworkName(text)
-            }
-
-            SectionCard {
-                objectName: "generateStep"
-                Layout.fillWidth: true
-                title: "4. التوليد"
-                iconName: "bolt"
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 12
-                    AppText {
-                        objectName: "enforcementText"
-                        Layout.fillWidth: true
-                        visible: ctl.pushToRouter && ctl.enforcementText !== ""
-                        text: ctl.enforcementText
-                        color: Theme.onSurfaceVariant
-                        wrapMode: Text.WordWrap
-                    }
-                    Button {
-                        objectName: "generateButton"
-                        Layout.fillWidth: true
-                        iconName: "bolt"
-                        text: "توليد " + ctl.count + " كارت"
-                        enabled: !ctl.busy
-                        onClicked: ctl.generate()
-                    }
+                // The extras header and the design, free designer and layout steps stand here.
+                FadeSlideIn {
+                    index: 5
+                    Layout.fillWidth: true
+                    GenerateStep { width: parent.width; studio: screen }
                 }
             }
         }
@@ -269,4 +353,9 @@ Page {
             text: ctl.progressStep
         }
     }
+
+    Component { id: choiceDialog; StudioChoiceDialog { } }
+    Component { id: exportMenu; ExportMenuSheet { } }
+    Component { id: pdfPage; PdfPreviewPage { } }
+    Component { id: placeholderPage; StudioPlaceholderPage { } }
 }

@@ -856,7 +856,9 @@ QCoro::Task<std::optional<batch::BatchResult>> PrintStudioController::generate()
 
 QCoro::Task<std::optional<exports::PdfExportResult>> PrintStudioController::buildPdf(bool quiet) {
     if (m_state.pdf) {
-        co_return m_state.pdf;
+        // A copy: handing back the member itself moved the cached bytes out of the state.
+        std::optional<exports::PdfExportResult> cached = m_state.pdf;
+        co_return cached;
     }
     if (!m_state.result) {
         StudioState next = m_state;

@@ -6,9 +6,14 @@
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "core/utils/tasks.h"
 #include "features/cards/card_time_unit.h"
+#include "features/print_studio/studio_screen_rules.h"
+#include "core/security/emergency_lock.h"
 
 #include <QCoro/QCoroTask>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +39,7 @@ PrintStudioView::PrintStudioView(state::ProviderContainer &container, QObject *p
 PrintStudioView::~PrintStudioView() {
     *m_alive = false;
     disconnect(m_connection);
+    disconnect(m_lockConnection);
 }
 
 void PrintStudioView::attach(state::ProviderContainer *container) {
@@ -54,6 +60,20 @@ void PrintStudioView::attach(state::ProviderContainer *container) {
     followProfiles();
     container->read(routerLoginModeProvider);
     m_subscriptions.push_back(container->listen(routerLoginModeProvider, [this] { followLoginMode(); }));
+    container->read(mikrotik::hotspotProfileInfosProvider);
+    m_subscriptions.push_back(container->listen(mikrotik::hotspotProfileInfosProvider, [this] { Q_EMIT changed(); }));
+    m_subscriptions.push_back(container->listen(mikrotik::mikrotikClientProvider, [this] { Q_EMIT changed(); }));
+    m_subscriptions.push_back(container->listen(security::emergencyLockProvider, [this] { followLock(); }));
+    followLock();
+}
+
+void PrintStudioView::followLock() {
+    disconnect(m_lockConnection);
+    if (m_container) {
+        const std::shared_ptr<security::EmergencyLock> &lock = m_container->read(security::emergencyLockProvider);
+        m_lockConnection = connect(lock.get(), &security::EmergencyLock::stateChanged, this, [this] { Q_EMIT changed(); });
+    }
+    Q_EMIT changed();
 }
 
 void PrintStudioView::followProfiles() {
@@ -108,9 +128,15 @@ void PrintStudioView::refreshEnforcement() {
         return;
     }
     const auto &answer = m_container->read(studioEnforcementProvider);
-    const QString text = answer.value() ? answer.value()->description : QString();
-    if (text != m_enforcement) {
+    QString text;
+    QString status = answer.isLoading() && !answer.value() ? u"checking"_s : u"none"_s;
+    if (const auto &value = answer.value()) {
+        text = value->reason ? *value->reason : value->description;
+        status = !value->reason ? u"ok"_s : value->unverified ? u"unverified"_s : u"blocked"_s;
+    }
+    if (text != m_enforcement || status != m_enforcementState) {
         m_enforcement = text;
+        m_enforcementState = status;
         Q_EMIT changed();
     }
 }
@@ -130,22 +156,7 @@ QString PrintStudioView::progressTitle() const {
 QString PrintStudioView::error() const { return m_studio ? state().error.value_or(QString()) : QString(); }
 
 QString PrintStudioView::resultTitle() const {
-    if (!hasResult()) {
-        return {};
-    }
-    return u"تم توليد "_s + QString::number(state().result->cards.size()) + u" كارت — الدفعة "_s +
-           state().result->batch.id;
-}
-
-QString PrintStudioView::resultDetails() const {
-    if (!hasResult()) {
-        return {};
-    }
-    const batch::BatchResult &r = *state().result;
-    if (!r.failedChunks.isEmpty()) {
-        return u"لم تصل "_s + QString::number(r.failedChunks.size()) + u" دفعة فرعية إلى الراوتر"_s;
-    }
-    return r.batch.routerSynced ? u"تم الرفع إلى الراوتر"_s : u"محفوظة في المخزن"_s;
+    return hasResult() ? u"الدفعة "_s + state().result->batch.id : QString();
 }
 
 QString PrintStudioView::timeAmountText() const {
@@ -204,15 +215,11 @@ QStringList PrintStudioView::timeUnitLabels() {
 }
 
 void PrintStudioView::setCountText(const QString &text) {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!m_studio || !ok || n == state().params.count) {
-        return;
+    const qint64 read = parseIntInput(text).value_or(0);
+    const int n = int(std::clamp<qint64>(read, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (m_studio && n != state().params.count) {
+        changeParams([n](GenerationParams &p) { p.count = n; });
     }
-    m_studio->updateParams([n](GenerationParams p) {
-        p.count = n;
-        return p;
-    });
 }
 
 QString PrintStudioView::setTimeText(const QString &text, int unitIndex) {
@@ -222,7 +229,7 @@ QString PrintStudioView::setTimeText(const QString &text, int unitIndex) {
     const auto unit = cards::CardTimeUnit(std::clamp(unitIndex, 0, 2));
     const std::optional<TimeInput> time = GenerationParams::parseTimeInput(text, unit);
     if (!time) {
-        return u"صيغة غير مفهومة — اكتب رقماً أو «ساعة:دقيقة» مثل 1:30"_s;
+        return timeInputErrorText();
     }
     if (time->amount != state().params.timeAmount || time->unit != state().params.timeUnit) {
         m_studio->updateParams([time](GenerationParams p) {
@@ -276,18 +283,10 @@ void PrintStudioView::setNetworkName(const QString &name) {
     });
 }
 
-void PrintStudioView::generate() {
-    if (!m_studio) {
-        return;
+void PrintStudioView::selectTemplate(const QString &id) {
+    if (m_studio && id != state().settings.templateId) {
+        m_studio->selectTemplate(id);
     }
-    std::shared_ptr<PrintStudioController> studio = m_studio;
-    auto run = [](std::shared_ptr<PrintStudioController> studio) -> QCoro::Task<> {
-        const std::optional<batch::BatchResult> result = co_await studio->generate();
-        if (result) {
-            co_await studio->autoSavePdf();
-        }
-    };
-    tavix::spawn(run(studio), u"print studio: generate"_s);
 }
 
 void PrintStudioView::clearResult() {

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "core/state/provider_container.h"
+#include "core/utils/formatters.h"
 #include "features/print_studio/print_studio_controller.h"
+#include "infrastructure/mikrotik/hotspot_records.h"
+#include "infrastructure/mikrotik/mikrotik_client.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QCoro/QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -26,9 +32,9 @@ class PrintStudioView : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
     Q_PROPERTY(QString resultTitle READ resultTitle NOTIFY changed)
-    Q_PROPERTY(QString resultDetails READ resultDetails NOTIFY changed)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString profile READ profile NOTIFY changed)
     Q_PROPERTY(QString timeAmountText READ timeAmountText NOTIFY changed)
     Q_PROPERTY(int timeUnitIndex READ timeUnitIndex NOTIFY changed)
@@ -42,7 +48,55 @@ class PrintStudioView : public QObject {
     Q_PROPERTY(QString firstUsername READ firstUsername NOTIFY changed)
     Q_PROPERTY(QString firstPassword READ firstPassword NOTIFY changed)
     Q_PROPERTY(int defaultsRevision READ defaultsRevision NOTIFY changed)
+    // The design and first card as the live preview takes them.
+    Q_PROPERTY(QString settingsJson READ settingsJson NOTIFY changed)
+    Q_PROPERTY(QVariantMap previewCard READ previewCard NOTIFY changed)
+    Q_PROPERTY(double cardAspect READ cardAspect NOTIFY changed)
+    Q_PROPERTY(QVariant backgroundImage READ backgroundImage NOTIFY changed)
+    Q_PROPERTY(QVariant logoImage READ logoImage NOTIFY changed)
+    Q_PROPERTY(QString previewTimeMode READ previewTimeMode NOTIFY changed)
+    Q_PROPERTY(QString previewWindowLabel READ previewWindowLabel NOTIFY changed)
+    // The router and the emergency lock.
+    Q_PROPERTY(bool locked READ locked NOTIFY changed)
+    Q_PROPERTY(bool demo READ demo NOTIFY changed)
+    Q_PROPERTY(QString clientName READ clientName NOTIFY changed)
+    // The router's profiles: "loading", "error" or "ready"; rows of name, summary, managesValidity.
+    Q_PROPERTY(QString profilesStatus READ profilesStatus NOTIFY changed)
+    Q_PROPERTY(QString profilesError READ profilesError NOTIFY changed)
+    Q_PROPERTY(QVariantList profileRows READ profileRows NOTIFY changed)
+    Q_PROPERTY(QString profileLabel READ profileLabel NOTIFY changed)
+    Q_PROPERTY(QString profileFieldError READ profileFieldError NOTIFY changed)
+    Q_PROPERTY(QVariantMap profileModeHint READ profileModeHint NOTIFY changed)
+    // The cards step.
+    Q_PROPERTY(QString countError READ countError NOTIFY changed)
+    Q_PROPERTY(QString timeRuleError READ timeRuleError NOTIFY changed)
+    Q_PROPERTY(QString printedTime READ printedTime NOTIFY changed)
+    Q_PROPERTY(QString dataText READ dataText NOTIFY changed)
+    Q_PROPERTY(QString priceText READ priceText NOTIFY changed)
+    Q_PROPERTY(QString costText READ costText NOTIFY changed)
+    Q_PROPERTY(QString windowAmountText READ windowAmountText NOTIFY changed)
+    Q_PROPERTY(int windowUnitIndex READ windowUnitIndex NOTIFY changed)
+    Q_PROPERTY(QString windowPill READ windowPill NOTIFY changed)
+    Q_PROPERTY(QString limitsSummary READ limitsSummary NOTIFY changed)
+    Q_PROPERTY(QVariantMap loginPageHint READ loginPageHint NOTIFY changed)
+    Q_PROPERTY(QString prefix READ prefix NOTIFY changed)
+    Q_PROPERTY(int usernameLength READ usernameLength NOTIFY changed)
+    Q_PROPERTY(int usernameLengthMax READ usernameLengthMax NOTIFY changed)
+    Q_PROPERTY(int passwordLength READ passwordLength NOTIFY changed)
+    Q_PROPERTY(int charsetIndex READ charsetIndex NOTIFY changed)
+    // The generate step.
+    Q_PROPERTY(QVariantList summaryRows READ summaryRows NOTIFY changed)
+    Q_PROPERTY(QString pushTitle READ pushTitle NOTIFY changed)
+    Q_PROPERTY(QString pushSubtitle READ pushSubtitle NOTIFY changed)
+    // "checking", "none", "ok", "blocked" or "unverified".
+    Q_PROPERTY(QString enforcementState READ enforcementState NOTIFY changed)
+    Q_PROPERTY(QString crowdingText READ crowdingText NOTIFY changed)
+    Q_PROPERTY(QString batchId READ batchId NOTIFY changed)
+    Q_PROPERTY(QString resultRange READ resultRange NOTIFY changed)
+    Q_PROPERTY(QString failedChunksText READ failedChunksText NOTIFY changed)
+    Q_PROPERTY(QString pdfReadyText READ pdfReadyText NOTIFY changed)
     Q_PROPERTY(QStringList timeModeLabels READ timeModeLabels CONSTANT)
+    Q_PROPERTY(QStringList charsetLabels READ charsetLabels CONSTANT)
     Q_PROPERTY(QStringList codeModeLabels READ codeModeLabels CONSTANT)
     Q_PROPERTY(QStringList timeUnitLabels READ timeUnitLabels CONSTANT)
 public:
@@ -58,9 +112,9 @@ public:
     QString error() const;
     bool hasResult() const { return m_studio && state().result.has_value(); }
     QString resultTitle() const;
-    QString resultDetails() const;
     int pageCount() const { return m_studio ? state().pageCount() : 0; }
     int count() const { return m_studio ? state().params.count : 0; }
+    QString countText() const { return fmtInt(count()); }
     QString profile() const { return m_studio ? state().params.profile : QString(); }
     // Empty for no time.
     QString timeAmountText() const;
@@ -75,6 +129,48 @@ public:
     QString firstUsername() const;
     QString firstPassword() const;
     int defaultsRevision() const { return m_studio ? state().defaultsRevision : 0; }
+    QString settingsJson() const;
+    QVariantMap previewCard() const;
+    double cardAspect() const;
+    QVariant backgroundImage() const;
+    QVariant logoImage() const;
+    QString previewTimeMode() const;
+    QString previewWindowLabel() const;
+    bool locked() const;
+    bool demo() const;
+    QString clientName() const;
+    QString profilesStatus() const;
+    QString profilesError() const;
+    QVariantList profileRows() const;
+    QString profileLabel() const;
+    QString profileFieldError() const;
+    QVariantMap profileModeHint() const;
+    QString countError() const;
+    QString timeRuleError() const;
+    QString printedTime() const;
+    QString dataText() const;
+    QString priceText() const;
+    QString costText() const;
+    QString windowAmountText() const;
+    int windowUnitIndex() const { return m_studio ? int(state().params.windowUnit) : 0; }
+    QString windowPill() const;
+    QString limitsSummary() const;
+    QVariantMap loginPageHint() const;
+    QString prefix() const { return m_studio ? state().params.prefix : QString(); }
+    int usernameLength() const { return m_studio ? state().params.usernameLength : 0; }
+    int usernameLengthMax() const;
+    int passwordLength() const { return m_studio ? state().params.passwordLength : 0; }
+    int charsetIndex() const { return m_studio ? int(state().params.usernameCharset) : 0; }
+    QVariantList summaryRows() const;
+    QString pushTitle() const;
+    QString pushSubtitle() const;
+    QString enforcementState() const { return m_enforcementState; }
+    QString crowdingText() const;
+    QString batchId() const { return hasResult() ? state().result->batch.id : QString(); }
+    QString resultRange() const;
+    QString failedChunksText() const;
+    QString pdfReadyText() const;
+    static QStringList charsetLabels();
     static QStringList timeModeLabels();
     static QStringList codeModeLabels();
     static QStringList timeUnitLabels();
@@ -88,9 +184,39 @@ public:
     Q_INVOKABLE void setCodeModeIndex(int index);
     Q_INVOKABLE void setPushToRouter(bool on);
     Q_INVOKABLE void setNetworkName(const QString &name);
-    // The generate button: generates, then saves the sheet into the downloads folder.
+    Q_INVOKABLE void selectTemplate(const QString &id);
+    Q_INVOKABLE void setTimeUnitIndex(int index);
+    Q_INVOKABLE void setDataText(const QString &text);
+    Q_INVOKABLE void setPriceText(const QString &text);
+    Q_INVOKABLE void setCostText(const QString &text);
+    Q_INVOKABLE void setWindowText(const QString &text);
+    Q_INVOKABLE void setWindowUnitIndex(int index);
+    Q_INVOKABLE void setPrefix(const QString &prefix);
+    Q_INVOKABLE void setUsernameLength(int length);
+    Q_INVOKABLE void setPasswordLength(int length);
+    Q_INVOKABLE void setCharsetIndex(int index);
+    // The first field error that keeps the generate button disabled, given the time field's own.
+    Q_INVOKABLE QString blockingError(const QString &timeInputError) const;
+    Q_INVOKABLE void refreshProfiles();
+    // True for a guest, after opening the prompt to create an account.
+    Q_INVOKABLE bool blockGuest();
+    Q_INVOKABLE int sharedUsersStep(int value, int delta) const;
+    // Adds the profile on the router and selects it; tells profileCreated or actionFailed.
+    Q_INVOKABLE void createProfile(const QString &name, const QString &rateLimit, const QString &sessionTimeout,
+                                   int sharedUsers);
+    // The generate button after its dialogs: the expiry check, then generation and the automatic
+    // save. Tells generationBlocked or generationFinished.
     Q_INVOKABLE void generate();
+    // The "[gen]" console line of a tap on the generate button.
+    Q_INVOKABLE void traceTap() const;
     Q_INVOKABLE void clearResult();
+    // The card sheet for the preview page (previewReady), for the export menu (exportMenuReady).
+    Q_INVOKABLE void preparePreview();
+    Q_INVOKABLE void prepareExportMenu();
+    // "print", "save" or "share" of the built sheet; the vault counter rises after each.
+    Q_INVOKABLE void exportSheet(const QString &action);
+    // Removes the preview page's file.
+    Q_INVOKABLE void releasePreview(const QUrl &file);
 
     PrintStudioController *controller() const { return m_studio.get(); }
 
@@ -98,6 +224,16 @@ Q_SIGNALS:
     void changed();
     // A new error text for the snack bar; the same text twice in a row is told once.
     void errorRaised(const QString &text);
+    void profileCreated(const QString &name);
+    // A failure of an operation of the screen, worded for the snack bar.
+    void actionFailed(const QString &text);
+    void generationBlocked(const QString &reason);
+    void generationFinished(bool generated);
+    void autoSaved(const QString &path);
+    void previewReady(const QUrl &file, const QString &title, const QString &fileName);
+    void exportMenuReady(const QString &line);
+    // A save that gave a path; "حُفظ في: …" or the share's own words.
+    void exported(const QString &text);
 
 private:
     void attach(state::ProviderContainer *container);
@@ -108,6 +244,17 @@ private:
     void followProfiles();
     // A login page that takes one code: the card type follows it.
     void followLoginMode();
+    void followLock();
+    void followProfileInfos();
+    std::optional<mikrotik::HotspotProfileInfo> selectedInfo() const;
+    std::optional<QList<mikrotik::HotspotProfileInfo>> loadedProfiles() const;
+    std::shared_ptr<mikrotik::MikroTikClient> client() const;
+    void changeParams(const std::function<void(GenerationParams &)> &change);
+    QCoro::Task<> runGenerate();
+    QCoro::Task<> runCreateProfile(mikrotik::HotspotProfileSpec spec);
+    QCoro::Task<> runPreview();
+    QCoro::Task<> runExportMenu();
+    QCoro::Task<> runExport(QString action);
 
     QPointer<state::ProviderContainer> m_container;
     std::shared_ptr<PrintStudioController> m_studio;
@@ -115,6 +262,8 @@ private:
     QMetaObject::Connection m_connection;
     std::optional<QString> m_lastError;
     QString m_enforcement;
+    QString m_enforcementState = QStringLiteral("checking");
+    QMetaObject::Connection m_lockConnection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

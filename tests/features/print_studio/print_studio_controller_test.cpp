@@ -9,6 +9,8 @@
 #include "engines/export/export_providers.h"
 #include "features/cards/cards_providers.h"
 #include "features/print_studio/print_studio_controller.h"
+#include "features/print_studio/print_studio_view.h"
+#include "features/print_studio/studio_screen_rules.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "support/container_fixture.h"
 #include "engines/support/engine_test_support.h"
@@ -345,6 +347,12 @@ TEST_F(PrintStudioControllerTest, TheCardSheetIsBuiltOnceUntilTheDesignChanges) 
     ASSERT_TRUE(second);
     EXPECT_EQ(second->bytes, first->bytes);
     EXPECT_EQ(batchColumn(id, u"template_id"_s), u"marked"_s);
+    const auto third = test::waitFor(studio->buildPdf(), seconds(120));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->bytes, first->bytes) << "handing out the cached sheet keeps it";
+    EXPECT_EQ(third->fileName, first->fileName);
+    ASSERT_TRUE(state().pdf);
+    EXPECT_EQ(state().pdf->bytes, first->bytes);
 
     studio->setQrCard(false);
     EXPECT_FALSE(state().pdf) << "a design change drops the sheet";
@@ -379,3 +387,47 @@ TEST_F(PrintStudioControllerTest, PickingAProfileAppliesItsSavedDefaults) {
 }
 
 } // namespace
+
+// ---- the screen's access to the controller ---------------------------------------------------
+
+TEST_F(PrintStudioControllerTest, ScreenFieldsReadTheirTexts) {
+    open();
+    PrintStudioView view(*container);
+    view.setCountText(u"٢٥٠"_s);
+    EXPECT_EQ(state().params.count, 250) << "Arabic-Indic digits";
+    view.setCountText(u"abc"_s);
+    EXPECT_EQ(state().params.count, 0) << "unreadable text counts as 0";
+    view.setCountText(u"1001"_s);
+    EXPECT_EQ(state().params.count, 1001) << "stored as typed; the field shows the limit";
+    EXPECT_EQ(view.countError(), u"الحد الأقصى 1000 كارت في الدفعة الواحدة"_s);
+
+    const int days = int(cards::CardTimeUnit::Days);
+    EXPECT_EQ(view.setTimeText(u"1:30"_s, days), QString());
+    EXPECT_EQ(state().params.timeAmount, 90);
+    EXPECT_EQ(state().params.timeUnit, cards::CardTimeUnit::Minutes) << "the unit chip moves to minutes";
+    EXPECT_EQ(view.setTimeText(u"1:75"_s, view.timeUnitIndex()), timeInputErrorText());
+    EXPECT_EQ(state().params.timeAmount, 90) << "an unreadable time leaves the params";
+    EXPECT_EQ(view.setTimeText(QString(), days), QString());
+    EXPECT_EQ(state().params.timeAmount, 0);
+    EXPECT_EQ(state().params.timeUnit, cards::CardTimeUnit::Days);
+
+    view.setPrefix(u"ABCD"_s);
+    EXPECT_EQ(view.usernameLength(), 5);
+    EXPECT_EQ(view.usernameLengthMax(), 5);
+    view.setWindowText(u"٢٤"_s);
+    EXPECT_EQ(state().params.windowAmount, 24);
+}
+
+TEST_F(PrintStudioControllerTest, TheSameErrorTwiceIsToldOnce) {
+    open();
+    PrintStudioView view(*container);
+    QStringList told;
+    QObject::connect(&view, &PrintStudioView::errorRaised, [&](const QString &text) { told << text; });
+    setParams([](GenerationParams &p) { p.count = 0; });
+    generate();
+    generate();
+    EXPECT_EQ(told.size(), 1);
+    setParams([](GenerationParams &p) { p.count = 5000; }); // a change clears the error
+    generate();
+    EXPECT_EQ(told.size(), 2);
+}
