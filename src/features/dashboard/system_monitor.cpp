@@ -7,6 +7,8 @@
 #include "features/cards/cards_providers.h"
 #include "features/cards/cards_repository.h"
 #include "features/cards/router_removal_service.h"
+#include "features/hotspot_users/hotspot_users_providers.h"
+#include "features/hotspot_users/hotspot_users_service.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/mikrotik_exception.h"
@@ -29,6 +31,11 @@ QCoro::Task<RemovalDrainOutcome> drainOf(std::shared_ptr<cards::RouterRemovalSer
     co_return RemovalDrainOutcome{result.removed, result.error};
 }
 
+QCoro::Task<VaultSyncCounts> syncOf(std::shared_ptr<hotspot::HotspotUsersService> service) {
+    const hotspot::HotspotSyncReport report = co_await service->syncWithVault();
+    co_return VaultSyncCounts{report.active, report.used, report.expired, report.routerDeleted};
+}
+
 QString failureText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -48,6 +55,7 @@ RouterUpkeep buildRouterUpkeep(state::Ref &ref) {
         return pendingRemovalsOf(container.read(cards::cardsRepositoryProvider));
     };
     upkeep.drainRemovals = [&container] { return drainOf(container.read(cards::routerRemovalServiceProvider)); };
+    upkeep.syncWithVault = [&container] { return syncOf(container.read(hotspot::hotspotUsersServiceProvider)); };
     return upkeep;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/window_lifecycle.h"
 #include "features/cards/cards_providers.h"
+#include "features/cards/cards_repository.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/mikrotik_exception.h"
@@ -140,6 +141,8 @@ TEST(SystemStatusCopy, ReplacesOnlyWhatItIsGivenAndNeverTheLoadingFlag) {
 }
 
 TEST_F(Poller, PollsAtOnceThenEveryTwelveSecondsWithSessionsAndIdentityLessOften) {
+    // The poller's own reads only: the vault sync of the upkeep reads the sessions too.
+    container->overrideWithValue(routerUpkeepProvider, RouterUpkeep{});
     start();
     ASSERT_TRUE(status().connected);
     EXPECT_EQ(router->count(u"getSystemResource"_s), 1);
@@ -402,6 +405,62 @@ TEST_F(Poller, ARouterOverTheApiIsNamedByItsIdentityAndGoesOfflineWhenItStalls) 
     EXPECT_NE(*status().lastError, u"تعذر الاتصال بالراوتر"_s); // the client's own words
     EXPECT_EQ(status().resource, before.resource);
     EXPECT_EQ(status().identity, before.identity);
+    use(router);
+    client->close();
+}
+
+TEST_F(Poller, ASoldCardLoggedInOnTheRouterIsActiveAfterAGoodPollWithItsUsageBooked) {
+    account->signInAsOperator();
+    routersim::RouterSim sim;
+    sim.setLogin(u"admin"_s, u"secret"_s);
+    ASSERT_TRUE(sim.listen());
+    sim.addRow(u"/ip/hotspot/user"_s, {{u"name"_s, u"sold1"_s},
+                                       {u"profile"_s, u"day"_s},
+                                       {u"comment"_s, u"1440"_s},
+                                       {u"email"_s, u"new@vuvazuv.net"_s}});
+    sim.addRow(u"/ip/hotspot/active"_s, {{u"user"_s, u"sold1"_s}, {u"mac-address"_s, u"AA:00"_s}});
+
+    std::shared_ptr<cards::CardsRepository> store = read(cards::cardsRepositoryProvider);
+    cards::CardBatch batch;
+    batch.id = u"B1"_s;
+    batch.routerId = test::waitFor(store->activeRouterId());
+    batch.createdAt = clock->now();
+    batch.cardCount = 1;
+    batch.profile = u"day"_s;
+    batch.unitPrice = 25;
+    batch.templateId = u"classic"_s;
+    batch.settingsJson = u"{}"_s;
+    batch.routerSynced = true;
+    cards::HotspotCard card;
+    card.id = u"MO-000001"_s;
+    card.serial = 1;
+    card.batchId = batch.id;
+    card.username = u"sold1"_s;
+    card.password = u"pw"_s;
+    card.profile = u"day"_s;
+    card.status = cards::CardStatus::Sold;
+    card.createdAt = clock->now();
+    card.updatedAt = clock->now();
+    const QList<cards::HotspotCard> cardList{card};
+    auto work = [store, batch, cardList](db::Transaction txn) -> QCoro::Task<> {
+        co_await store->insertBatchWithCards(batch, cardList, txn);
+    };
+    test::waitFor(db()->transaction(std::move(work)));
+    const int version = read(cards::vaultVersionProvider);
+
+    mikrotik::api::RouterOsApiConfig config;
+    config.host = u"127.0.0.1"_s;
+    config.user = u"admin"_s;
+    config.password = u"secret"_s;
+    config.port = sim.port();
+    config.clock = clock;
+    auto client = std::make_shared<mikrotik::api::RouterOsApiClient>(config);
+    use(client);
+    ASSERT_TRUE(test::waitUntil([this] { return status().connected; }));
+    ASSERT_TRUE(test::waitUntil([this, version] { return read(cards::vaultVersionProvider) > version; }));
+    EXPECT_EQ(rows(u"SELECT status FROM cards"_s), QStringList{u"active"_s});
+    EXPECT_EQ(rows(u"SELECT batch_id, card_count, amount FROM transactions WHERE type = 'usage'"_s),
+              QStringList{u"B1|1|25"_s});
     use(router);
     client->close();
 }

@@ -1,0 +1,66 @@
+#include "features/hotspot_users/hotspot_users_providers.h"
+
+#include "core/audit/audit_log.h"
+#include "core/cloud/app_config.h"
+#include "core/db/app_database.h"
+#include "core/ids/id_generator.h"
+#include "core/security/guest_guard.h"
+#include "core/settings/app_preferences.h"
+#include "core/settings/settings_store.h"
+#include "core/utils/app_clock.h"
+#include "features/cards/cards_providers.h"
+#include "features/financials/financials_providers.h"
+#include "features/hotspot_users/hotspot_users_service.h"
+#include "features/notifications/notification_service.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
+#include "infrastructure/mikrotik/client/pending_config_client.h"
+
+namespace tavix::hotspot {
+
+std::shared_ptr<HotspotUsersService> buildHotspotUsersService(state::Ref &ref) {
+    state::ProviderContainer &container = ref.container();
+    HotspotUsersService::Collaborators with;
+    with.guard = ref.watch(security::guestGuardProvider);
+    with.client = ref.watch(mikrotik::mikrotikClientProvider);
+    with.cards = ref.watch(cards::cardsRepositoryProvider);
+    with.database = ref.watch(db::dbProvider);
+    with.ids = ref.watch(ids::idGeneratorProvider);
+    with.audit = ref.watch(audit::auditLogProvider);
+    with.clock = ref.watch(appClockProvider);
+    with.money = ref.watch(financials::financialsServiceProvider);
+    with.notifications = ref.watch(notifications::notificationServiceProvider);
+    with.format = [] { return batch::readRouterUserFormat(); };
+    with.expiredDeleteDays = [&container]() -> QCoro::Task<int> {
+        const std::shared_ptr<settings::AppPreferences> preferences = container.read(settings::appPreferencesProvider);
+        const int days = co_await preferences->expiredDeleteDays();
+        co_return days;
+    };
+    with.cardSharingDetection = [&container] {
+        const cloud::AppConfig &config = container.read(cloud::appConfigProvider);
+        return config.loaded && config.feature(QStringLiteral("fraud_detection"));
+    };
+    return std::make_shared<HotspotUsersService>(std::move(with));
+}
+
+QCoro::Task<HotspotUsersSnapshot> buildHotspotUsers(state::Ref &ref) {
+    ref.watch(cards::vaultVersionProvider);
+    const std::shared_ptr<mikrotik::MikroTikClient> client = ref.watch(mikrotik::mikrotikClientProvider);
+    const std::shared_ptr<HotspotUsersService> service = ref.watch(hotspotUsersServiceProvider);
+    if (mikrotik::isClientLoading(client)) {
+        throw mikrotik::MikroTikException(mikrotik::PendingConfigClient::loadingText);
+    }
+    const HotspotUsersSnapshot snapshot = co_await service->load(true);
+    co_return snapshot;
+}
+
+QCoro::Task<QString> buildImportCardPrefix(state::Ref &ref) {
+    const std::shared_ptr<settings::SettingsStore> store = ref.watch(settings::settingsStoreProvider);
+    try {
+        const settings::NetworkIdentity identity = co_await settings::NetworkIdentity::read(store);
+        co_return identity.cardPrefix;
+    } catch (...) {
+        co_return settings::NetworkIdentity().cardPrefix;
+    }
+}
+
+} // namespace tavix::hotspot
