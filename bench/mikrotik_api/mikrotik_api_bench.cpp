@@ -6,6 +6,7 @@
 
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "router_sim.h"
+#include "router_sim_thread.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -22,45 +23,8 @@ namespace {
 
 const QString userPath = u"/ip/hotspot/user"_s;
 
-// The simulated router on its own thread; work on it is handed over and waited for.
-class RouterThread {
-public:
-    RouterThread() {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        run([this] {
-            m_sim = std::make_unique<RouterSim>();
-            m_sim->setLogin(u"admin"_s, u"secret"_s);
-            m_sim->listen();
-            m_port = m_sim->port();
-        });
-    }
-    ~RouterThread() {
-        run([this] {
-            m_sim.reset();
-            m_context.moveToThread(QCoreApplication::instance()->thread());
-        });
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    template <typename F> void run(F work) {
-        QMetaObject::invokeMethod(
-            &m_context, [&] { work(); }, Qt::BlockingQueuedConnection);
-    }
-    // Only inside run().
-    RouterSim &sim() { return *m_sim; }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<RouterSim> m_sim;
-    quint16 m_port = 0;
-};
-
 struct Environment {
-    RouterThread router;
+    tavix::routersim::RouterSimThread router;
     std::unique_ptr<RouterOsApiClient> client;
 
     Environment() {
