@@ -164,6 +164,7 @@ StudioStep {
             }
             Button {
                 objectName: "commandsButton"
+                width: parent.width
                 kind: "outlined"
                 iconName: "terminal"
                 text: "تصدير أوامر المايكروتيك (.rsc)"

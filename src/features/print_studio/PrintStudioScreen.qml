@@ -93,7 +93,7 @@ Page {
     function openRouterScripts() { openPlaceholder("سكربتات الراوتر", "code") }
     function openProfiles() { openPlaceholder("البروفايلات", "tune") }
     function exportCommands() {
-        if (ctl.hasResult) openPlaceholder("تصدير أوامر المايكروتيك", "terminal")
+        if (ctl.hasResult && screen.shown) ctl.exportCommands(screen)
     }
 
     // ---- the generate button's flow ----

@@ -627,7 +627,9 @@ QCoro::Task<> PrintStudioController::createProfile(mikrotik::HotspotProfileSpec 
     if (!*alive || !m_container) {
         co_return;
     }
-    m_container->invalidate(mikrotik::hotspotProfilesProvider);
+    // The names are read from the profile records: reading those again brings the new profile,
+    // so the list that follows keeps it selected.
+    m_container->invalidate(mikrotik::hotspotProfileInfosProvider);
     selectProfile(spec.name);
 }
 

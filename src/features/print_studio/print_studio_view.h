@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QQuickItem>
 #include <QUrl>
 #include <QVariant>
 #include <QCoro/QCoroTask>
@@ -215,6 +216,9 @@ public:
     Q_INVOKABLE void prepareExportMenu();
     // "print", "save" or "share" of the built sheet; the vault counter rises after each.
     Q_INVOKABLE void exportSheet(const QString &action);
+    // The batch's RouterOS command script in its sheet over `host`; the vault refreshes when
+    // something was exported.
+    Q_INVOKABLE void exportCommands(QQuickItem *host);
     // Removes the preview page's file.
     Q_INVOKABLE void releasePreview(const QUrl &file);
 
@@ -255,6 +259,7 @@ private:
     QCoro::Task<> runPreview();
     QCoro::Task<> runExportMenu();
     QCoro::Task<> runExport(QString action);
+    QCoro::Task<> runExportCommands(QPointer<QQuickItem> host);
 
     QPointer<state::ProviderContainer> m_container;
     std::shared_ptr<PrintStudioController> m_studio;

@@ -14,6 +14,7 @@
 #include "features/cards/cards_providers.h"
 #include "features/print_studio/studio_screen_rules.h"
 #include "features/print_studio/widgets/card_live_preview.h"
+#include "features/vault/export_commands_controller.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 
 #include <QDir>
@@ -248,9 +249,6 @@ QCoro::Task<> PrintStudioView::runCreateProfile(mikrotik::HotspotProfileSpec spe
         Q_EMIT actionFailed(failure);
         co_return;
     }
-    if (m_container) {
-        m_container->invalidate(mikrotik::hotspotProfileInfosProvider);
-    }
     Q_EMIT profileCreated(spec.name);
 }
 
@@ -453,7 +451,8 @@ QCoro::Task<> PrintStudioView::runGenerate() {
     }
     const std::optional<QString> path = co_await studio->autoSavePdf();
     if (*alive && path) {
-        Q_EMIT autoSaved(*path);
+        // The path keeps its own left-to-right order inside the Arabic line.
+        Q_EMIT autoSaved(isolated(*path));
     }
 }
 
@@ -484,6 +483,22 @@ QCoro::Task<> PrintStudioView::runPreview() {
     file.close();
     const QString title = u"معاينة — "_s + batchId() + u" ("_s + QString::number(sheet->pageCount) + u" صفحة)"_s;
     Q_EMIT previewReady(QUrl::fromLocalFile(file.fileName()), title, sheet->fileName);
+}
+
+void PrintStudioView::exportCommands(QQuickItem *host) {
+    if (m_studio && hasResult() && host) {
+        tavix::spawn(runExportCommands(QPointer<QQuickItem>(host)), u"print studio: commands"_s);
+    }
+}
+
+QCoro::Task<> PrintStudioView::runExportCommands(QPointer<QQuickItem> host) {
+    QPointer<state::ProviderContainer> container = m_container;
+    const cards::CardBatch batch = state().result->batch;
+    const QList<cards::HotspotCard> batchCards = state().result->cards;
+    const bool exported = co_await vault::showExportCommandsSheet(host.data(), batch, batchCards);
+    if (exported && container) {
+        container->setState(cards::vaultVersionProvider, container->read(cards::vaultVersionProvider) + 1);
+    }
 }
 
 void PrintStudioView::releasePreview(const QUrl &file) {
@@ -534,7 +549,7 @@ QCoro::Task<> PrintStudioView::runExport(QString action) {
             const QString name = co_await exporter->sequencedFileName(id, profile);
             const std::optional<QString> path = co_await exporter->save(*sheet, id, name);
             if (path) {
-                told = u"حُفظ في: "_s + *path;
+                told = u"حُفظ في: "_s + isolated(*path);
             }
         } else if (action == u"share"_s) {
             const exports::ShareResult shared = co_await exporter->share(*sheet, id);

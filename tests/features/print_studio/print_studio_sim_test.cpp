@@ -10,6 +10,7 @@
 #include "engines/support/engine_test_support.h"
 #include "features/print_studio/downloads_only_platform.h"
 #include "features/print_studio/print_studio_controller.h"
+#include "features/print_studio/print_studio_view.h"
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "router_sim.h"
@@ -167,3 +168,27 @@ TEST_F(PrintStudioSimTest, GeneratesPushesAndSavesTheCardSheet) {
 }
 
 } // namespace
+
+TEST_F(PrintStudioSimTest, ANewProfileStaysSelectedOnceTheListIsReadAgain) {
+    studio = read(printStudioProvider);
+    test::waitFor(studio->initialized());
+    PrintStudioView screen(*container); // follows the router's profile list as the studio tab does
+    ASSERT_TRUE(future(mikrotik::hotspotProfilesProvider).contains(u"month"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return studio->state().params.profile == u"default"_s; }));
+
+    mikrotik::HotspotProfileSpec spec;
+    spec.name = u"week"_s;
+    spec.sharedUsers = 2;
+    test::waitFor(studio->createProfile(spec));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto &names = container->read(mikrotik::hotspotProfilesProvider);
+        return names.hasData() && names.value()->contains(u"week"_s);
+    }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200)); // the list's follow-up runs
+    EXPECT_EQ(studio->state().params.profile, u"week"_s);
+    EXPECT_FALSE(studio->state().profileManual);
+    const QList<routersim::TextRow> &profiles = sim.menu(u"/ip/hotspot/user/profile"_s);
+    EXPECT_TRUE(std::any_of(profiles.begin(), profiles.end(), [](const routersim::TextRow &row) {
+        return row.value(u"name"_s) == u"week"_s && row.value(u"shared-users"_s) == u"2"_s;
+    }));
+}
