@@ -12,6 +12,7 @@
 #include "features/routers/router_refresh_controller.h"
 #include "features/routers/routers_screen_controller.h"
 #include "features/routers/routers_service.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "router_sim.h"
 
 #include <QEventLoop>
@@ -70,8 +71,12 @@ void addRouters(state::ProviderContainer &c, int count) {
 
 state::ProviderContainer &routersScene(int count, bool guest = false) {
     state::ProviderContainer &c = openScene();
-    signIn(c, guest);
+    // The routers are saved by an operator: a guest's writes are refused.
+    signIn(c, false);
     addRouters(c, count);
+    if (guest) {
+        signIn(c, true);
+    }
     return c;
 }
 
@@ -99,6 +104,8 @@ state::ProviderContainer &simulatedScene(const std::function<void(routersim::Rou
         QCoro::waitFor(c.read(db::dbProvider)->execute(
             u"INSERT OR REPLACE INTO router_settings(router_id, key, value) VALUES('r1', ?, ?)"_s, key, value));
     }
+    // The sheets work on the application's client: its settings are read before they open.
+    QCoro::waitFor(c.future(mikrotik::routerConfigProvider));
     return c;
 }
 
@@ -122,6 +129,10 @@ routers::RoutersScreenController *routersOf(QQuickItem *root) {
 
 void menu(QQuickItem *root, const QString &key) {
     if (routers::RoutersScreenController *controller = routersOf(root)) {
+        // On a busy machine the list may still load.
+        for (int i = 0; i < 60 && controller->loading(); ++i) {
+            pause(50);
+        }
         controller->menuAction(controller->routers().size() > 1 ? u"r2"_s : u"r1"_s, key);
     }
 }
@@ -149,8 +160,21 @@ void enableRemote(QQuickItem *root) {
     }
 }
 
+// Through the visual tree: the home shell's tabs are items of their loaders only.
+QQuickItem *findItem(QQuickItem *from, const QString &name) {
+    if (from->objectName() == name) {
+        return from;
+    }
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 void tap(QQuickItem *root, const char *name) {
-    if (QQuickItem *holder = find(root, QString::fromLatin1(name))) {
+    if (QQuickItem *holder = findItem(root, QString::fromLatin1(name))) {
         for (QQuickItem *child : holder->childItems()) {
             QJSValue action = child->property("tapAction").value<QJSValue>();
             if (action.isCallable()) {

@@ -79,6 +79,15 @@ Item {
         }
     }
 
+    // The badge row starts at the start of the reading direction, also while it grows or
+    // shrinks (chips that appear once their data has been read).
+    Binding {
+        target: header.badges
+        property: "x"
+        when: header.badges !== null
+        value: header.LayoutMirroring.enabled && header.badges ? badgeSlot.width - header.badges.width : 0
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
@@ -131,18 +140,12 @@ Item {
             }
         }
         Item {
+            id: badgeSlot
             visible: header.badges !== null
             Layout.topMargin: 8
             Layout.fillWidth: true
             implicitHeight: header.badges ? header.badges.implicitHeight : 0
             children: header.badges ? [header.badges] : []
-            // The badge row starts at the start of the reading direction.
-            onWidthChanged: placeBadges()
-            onChildrenChanged: placeBadges()
-            function placeBadges() {
-                if (header.badges)
-                    header.badges.x = header.LayoutMirroring.enabled ? width - header.badges.width : 0
-            }
         }
         Item {
             visible: header.bottomContent !== null

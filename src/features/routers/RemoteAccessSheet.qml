@@ -30,6 +30,8 @@ Drawer {
         unknown: { icon: "help_outline", color: Theme.onSurfaceVariant }
     })
 
+    // Both columns start on the reading side, Latin values ("RouterOS", addresses) too: the
+    // explicit alignment is mirrored with the layout, the natural one of a Latin text is not.
     component Fact: RowLayout {
         property string label
         property string value
@@ -37,11 +39,13 @@ Drawer {
         AppText {
             Layout.preferredWidth: 110
             text: parent.label
+            horizontalAlignment: Text.AlignLeft
             textStyle: Theme.labelLarge
             color: Theme.onSurfaceVariant
         }
         AppText {
             Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
             text: parent.value
             textStyle: Theme.textStyle(12.5, 1.4)
             textFormat: Text.PlainText

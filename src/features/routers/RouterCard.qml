@@ -60,6 +60,8 @@ Item {
                 AppText {
                     objectName: "routerName"
                     Layout.fillWidth: true
+                    // Mirrored with the layout: a Latin name or address starts on the reading side too.
+                    horizontalAlignment: Text.AlignLeft
                     text: card.router.name || ""
                     textStyle: Theme.titleMedium
                     maximumLineCount: 2
@@ -75,6 +77,7 @@ Item {
             AppText {
                 objectName: "routerHost"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: card.router.host || ""
                 textStyle: Theme.bodySmall
                 textFormat: Text.PlainText

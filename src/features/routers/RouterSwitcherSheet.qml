@@ -65,8 +65,11 @@ Drawer {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
+                            // Mirrored with the layout: Latin names and addresses start on
+                            // the reading side too.
                             AppText {
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.name
                                 textStyle: Theme.textStyle(14, 1.35, 700)
                                 maximumLineCount: 1
@@ -75,6 +78,7 @@ Drawer {
                             }
                             AppText {
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.subtitle
                                 textStyle: Theme.bodySmall
                                 textFormat: Text.PlainText

@@ -65,7 +65,8 @@ Page {
     readonly property Item countPill: StatusPill {
         objectName: "countPill"
         text: routers.countText
-        statusColor: Theme.success()
+        // The header is dark in both themes: the green meant for dark backgrounds.
+        statusColor: Theme.success(!Theme.dark)
         iconName: "router"
     }
     background: Rectangle { color: Theme.surface }

@@ -170,10 +170,24 @@ QCoro::Task<> RemoteAccessController::runDiagnosis() {
         co_return;
     }
     std::shared_ptr<bool> flag = m_alive;
-    std::shared_ptr<mikrotik::MikroTikClient> client = m_container->read(mikrotik::mikrotikClientProvider);
+    QPointer<state::ProviderContainer> container = m_container;
+    std::shared_ptr<mikrotik::MikroTikClient> client = container->read(mikrotik::mikrotikClientProvider);
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();
+    // The sheet reads the router as it opens: while the router settings still load, it waits for
+    // them instead of reporting that they load.
+    if (mikrotik::isClientLoading(client)) {
+        try {
+            co_await container->future(mikrotik::routerConfigProvider);
+        } catch (...) {
+            // The client built after the failure says what went wrong.
+        }
+        if (!*flag || !container) {
+            co_return;
+        }
+        client = container->read(mikrotik::mikrotikClientProvider);
+    }
     std::optional<RemoteAccessStatus> status;
     std::exception_ptr failure;
     try {

@@ -44,7 +44,7 @@ void RouterSwitcherController::attach(state::ProviderContainer *container) {
     if (!container) {
         return;
     }
-    auto again = [this] { Q_EMIT changed(); };
+    auto again = [this] { announceChange(); };
     m_subscriptions.push_back(container->listen(cloud::isGuestProvider, again));
     m_subscriptions.push_back(container->listen(routersListProvider, again));
     m_subscriptions.push_back(container->listen(activeRouterProvider, again));
@@ -52,6 +52,23 @@ void RouterSwitcherController::attach(state::ProviderContainer *container) {
     m_subscriptions.push_back(container->listen(showAllRoutersProvider, again));
     container->read(activeRouterProvider);
     container->read(activeRouterIdProvider);
+}
+
+void RouterSwitcherController::announceChange() {
+    // The getters read the active router, which may settle at once while it is read, that is
+    // while QML evaluates a binding on them: the change is told from the event loop, once, so
+    // that no binding re-enters itself.
+    if (m_announcing) {
+        return;
+    }
+    m_announcing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcing = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
 }
 
 bool RouterSwitcherController::chipVisible() const {

@@ -50,11 +50,13 @@ Q_SIGNALS:
 
 private:
     void attach(state::ProviderContainer *container);
+    void announceChange();
 
     QPointer<state::ProviderContainer> m_container;
     std::vector<state::Subscription> m_subscriptions;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_busy = false;
+    bool m_announcing = false;
 };
 
 // The header chip with the number of hotspot users connected to the active router; hidden for

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,34 @@ TEST_F(KitControls, EntranceWaitsForItsIndexUnlessMotionIsReduced) {
     auto still = qml.make("FadeSlideIn { index: 5 }");
     EXPECT_EQ(still->property("v").toReal(), 1.0);
     EXPECT_EQ(still->property("eased").toReal(), 1.0);
+}
+
+// The header's badge row keeps to the start of the reading direction when chips appear in it
+// after it was placed.
+TEST_F(KitControls, TheHeaderBadgeRowStaysAtTheReadingStartAsItGrows) {
+    for (const bool mirrored : {true, false}) {
+        auto header = qml.make("GradientHeader { width: 600; title: \"t\"; LayoutMirroring.enabled: " +
+                               QByteArray(mirrored ? "true" : "false") +
+                               "; badges: Row { objectName: \"row\"; spacing: 6; "
+                               "Rectangle { width: 80; height: 24 } "
+                               "Rectangle { objectName: \"late\"; visible: false; width: 120; height: 24 } } }");
+        ASSERT_TRUE(header);
+        auto *item = qobject_cast<QQuickItem *>(header.get());
+        // The row places its chips when the window polishes it.
+        QQuickWindow window;
+        item->setParentItem(window.contentItem());
+        window.resize(600, 200);
+        window.show();
+        QQuickItem *row = child(header.get(), "row");
+        ASSERT_TRUE(row);
+        QQuickItem *slot = row->parentItem();
+        child(header.get(), "late")->setVisible(true);
+        ASSERT_TRUE(test::waitUntil([&] { return row->width() > 200; }));
+        const qreal expected = mirrored ? slot->width() - row->width() : 0;
+        EXPECT_EQ(row->x(), expected) << (mirrored ? "right to left" : "left to right");
+        EXPECT_LE(slot->mapToItem(item, QPointF(row->x() + row->width(), 0)).x(), item->width());
+        item->setParentItem(nullptr);
+    }
 }
 
 TEST_F(KitControls, PressableScaleIsOnlyAButtonWithAnAction) {

@@ -197,6 +197,17 @@ TEST_F(RouterToolsTest, TheDiagnosisTakesThePathOfTheRouterItReads) {
     EXPECT_TRUE(relay->plainApiOpen());
 }
 
+// Opened while the router settings load (just after start or a change of router), the sheet
+// reads the router once they have loaded.
+TEST_F(RouterToolsTest, TheDiagnosisWaitsForTheRouterSettings) {
+    routerSees(u"arm"_s, u"7.14"_s, u"203.0.113.5"_s, {u"203.0.113.5"_s});
+    container->invalidate(mikrotik::routerConfigProvider);
+    ASSERT_TRUE(mikrotik::isClientLoading(read(mikrotik::mikrotikClientProvider)));
+    auto sheet = diagnosed();
+    EXPECT_EQ(sheet->view(), u"diagnosis"_s) << sheet->errorText().toStdString();
+    EXPECT_EQ(sheet->path(), u"publicIp"_s);
+}
+
 TEST_F(RouterToolsTest, APasswordIsShownOnceAndKeptNowhere) {
     routerSees(u"arm"_s, u"7.14"_s, u"203.0.113.5"_s, {u"203.0.113.5"_s});
     auto first = diagnosed();

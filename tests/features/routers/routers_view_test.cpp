@@ -2,6 +2,7 @@
 // parts show for an operator and a guest, and the dialogs' checks as the user meets them.
 
 #include "core/security/secret_store.h"
+#include "features/dashboard/system_monitor.h"
 #include "features/routers/routers_screen_controller.h"
 #include "features/routers/routers_service.h"
 #include "support/container_fixture.h"
@@ -9,6 +10,8 @@
 
 #include <QQmlComponent>
 #include <QQmlProperty>
+#include <QJSValue>
+#include <QPointer>
 #include <QQuickItem>
 
 using namespace tavix;
@@ -111,6 +114,66 @@ TEST_F(RoutersViewTest, TheNameDialogKeepsABlankNameAndTheDeleteButtonWaitsForTh
     EXPECT_FALSE(button->isEnabled());
     screen->find("deleteConfirmField")->setProperty("text", u" حذف "_s);
     EXPECT_TRUE(button->isEnabled());
+}
+
+// Opened from the screen's options menu, each tool sheet is still open once the event loop has
+// run, and goes away when it is closed.
+TEST_F(RoutersViewTest, TheToolSheetsOpenedFromTheMenuStayOpen) {
+    open();
+    screen->view->show();
+    for (const auto &[key, name] : {std::pair{"remote", "remoteAccessSheet"}, std::pair{"refresh", "routerRefreshSheet"}}) {
+        controller()->menuAction(u"r1"_s, QString::fromLatin1(key));
+        ASSERT_TRUE(test::waitUntil([&] { return popup(name) && popup(name)->property("opened").toBool(); })) << key;
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+        QPointer<QObject> sheet = popup(name);
+        ASSERT_TRUE(sheet) << key;
+        EXPECT_TRUE(sheet->property("opened").toBool()) << key;
+        QMetaObject::invokeMethod(sheet, "close");
+        EXPECT_TRUE(test::waitUntil([&] { return sheet.isNull(); })) << key;
+    }
+}
+
+QStringList *qmlWarnings = nullptr;
+
+// The warnings of the QML engine, which name the file they come from.
+void noteWarning(QtMsgType, const QMessageLogContext &, const QString &message) {
+    if (qmlWarnings && message.contains(u"qrc:/"_s)) {
+        qmlWarnings->append(message);
+    }
+}
+
+// The home shell's dashboard tab with both chips in its header, shown as they appear: no QML
+// warning on the way.
+TEST_F(RoutersViewTest, TheHeaderChipsAppearWithoutBindingLoops) {
+    addRouter(u"فرع السوق"_s, u"hAP ac2"_s);
+    dashboard::SystemStatus status;
+    status.connected = true;
+    status.activeKnown = true;
+    status.displayName = u"فرع السوق"_s;
+    container->overrideWithValue(dashboard::systemMonitorProvider, status);
+    QStringList warnings;
+    qmlWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(noteWarning);
+    screen->load("qrc:/Tavix/Home/HomeShell.qml");
+    screen->view->show();
+    const bool shown = test::waitUntil([&] {
+        return all("routerSwitcherChip").size() == 1 && all("activeUsersChip").size() == 1;
+    });
+    ASSERT_TRUE(shown);
+    // The switcher chip opens the switcher sheet.
+    QQuickItem *holder = all("routerSwitcherChip").first();
+    QQuickItem *chip = holder->childItems().value(0);
+    ASSERT_TRUE(chip);
+    QJSValue tap = chip->property("tapAction").value<QJSValue>();
+    ASSERT_TRUE(tap.isCallable());
+    tap.call();
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto *sheet = holder->findChild<QObject *>(u"routerSwitcherSheet"_s);
+        return sheet && sheet->property("opened").toBool();
+    }));
+    qInstallMessageHandler(previous);
+    qmlWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(RoutersViewTest, TheChipsAndTheSheetsBuild) {
