@@ -147,7 +147,7 @@ void BM_Load(benchmark::State &state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// range(0): the order; range(1): 1 with the search text "u1099" (111 users), else none.
+// range(0): the order; range(1): 1 with the search text "u1099" (100 users), else none.
 void BM_Query(benchmark::State &state) {
     Setup &s = setup();
     const auto sort = HotspotUserSort(state.range(0));

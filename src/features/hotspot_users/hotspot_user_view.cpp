@@ -222,6 +222,16 @@ std::optional<QDateTime> HotspotUserView::expiry() const {
     return vuvazuvExpiresAt();
 }
 
+std::optional<qint64> HotspotUserView::expiryMsecs() const {
+    if (!d->expiryKnown) {
+        d->expiryKnown = true;
+        if (const auto end = expiry()) {
+            d->expiryMsecs = end->toMSecsSinceEpoch();
+        }
+    }
+    return d->expiryMsecs;
+}
+
 bool HotspotUserView::quotaExhausted() const {
     if (const auto limit = limitUptime(); limit && uptime() >= *limit) {
         return true;
@@ -358,8 +368,8 @@ QList<HotspotUserView> HotspotUsersSnapshot::query(HotspotUserFilter filter, con
         std::vector<Keyed> keys;
         keys.reserve(found.size());
         for (qsizetype i = 0; i < found.size(); ++i) {
-            const auto end = found.at(i).expiry();
-            keys.push_back({end ? end->toMSecsSinceEpoch() : 0, end.has_value(), i});
+            const auto end = found.at(i).expiryMsecs();
+            keys.push_back({end.value_or(0), end.has_value(), i});
         }
         std::sort(keys.begin(), keys.end(), [&found](const Keyed &a, const Keyed &b) {
             if (a.has != b.has) {

@@ -70,6 +70,8 @@ public:
     std::optional<QDateTime> vuvazuvExpiresAt() const;
     // The expiry marker's time, else the VuvaZuv end.
     std::optional<QDateTime> expiry() const;
+    // expiry() in milliseconds since the epoch, worked out once (the order of the users list).
+    std::optional<qint64> expiryMsecs() const;
     bool quotaExhausted() const;
     bool neverUsed() const;
 
@@ -108,6 +110,8 @@ private:
         mutable bool minutesParsed = false;
         mutable std::optional<int> vuvazuvMinutes;
         mutable bool started = false;
+        mutable bool expiryKnown = false;
+        mutable std::optional<qint64> expiryMsecs;
         mutable bool searchBuilt = false;
         mutable QString searchText;
     };
