@@ -54,6 +54,7 @@ Item {
     Connections {
         target: AppNavigator
         function onPushRequested(route) { navigator.push(route) }
+        function onPopToRootRequested() { navigator.pop(null) }
     }
 
     // The window's snack bar, over everything.

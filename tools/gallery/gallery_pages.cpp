@@ -102,6 +102,9 @@ std::vector<Page> pages() {
     for (Page &page : accountPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : accountTabPages()) {
+        all.push_back(std::move(page));
+    }
     for (Page &page : financialsPages()) {
         all.push_back(std::move(page));
     }

@@ -32,6 +32,9 @@ std::vector<Page> shellPages();
 // The sign-in, verification, password and cloud setup screens, the guest upgrade sheet and the
 // introduction pages.
 std::vector<Page> accountPages();
+// The account tab, its dialogs and messages, the account's tiles, the router logins sheet and
+// the receipt sheet.
+std::vector<Page> accountTabPages();
 // The sell-cards dialog: to a customer, to a reseller with commission, of fixed cards, and
 // over the available count with the service's refusal.
 std::vector<Page> financialsPages();

@@ -4,6 +4,7 @@ import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Home
 import Tavix.PrintStudio
+import Tavix.Account
 
 // The main screen: up to three banners, the four tabs (each built on its first visit and kept
 // alive with its state) and the navigation bar.
@@ -127,7 +128,11 @@ Item {
                     id: studioTab
                     PrintStudioScreen { safeTop: shell.anyBanner ? 0 : home.topInset }
                 }
-                sourceComponent: index === 1 ? studioTab : placeholder
+                Component {
+                    id: accountTab
+                    AccountScreen { safeTop: shell.anyBanner ? 0 : home.topInset }
+                }
+                sourceComponent: index === 1 ? studioTab : index === 3 ? accountTab : placeholder
                 onLoaded: item.tabActive = Qt.binding(function() { return selected })
             }
         }

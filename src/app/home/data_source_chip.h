@@ -58,9 +58,12 @@ public:
 
     Q_INVOKABLE void push(const QUrl &route);
     Q_INVOKABLE void openRouterSettings() { push(routerSettingsRoute()); }
+    // Closes every page above the first one.
+    Q_INVOKABLE void popToRoot() { Q_EMIT popToRootRequested(); }
 
 Q_SIGNALS:
     void pushRequested(const QUrl &route);
+    void popToRootRequested();
 
 private:
     using QObject::QObject;

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Routers
+import Tavix.Account
 
 // The saved routers as cards: adding, activating, renaming and deleting them, their connection
 // settings, and the tools that work on the active router.
@@ -26,6 +27,8 @@ Page {
         dialog.open()
         return dialog
     }
+
+    SignedInAccount { id: signedIn }
 
     RoutersScreenController {
         id: routers
@@ -53,6 +56,14 @@ Page {
         iconName: "router"
         badges: routers.countText !== "" ? screen.countPill : null
         actions: [
+            HeaderIconButton {
+                objectName: "secretsButton"
+                iconName: "key"
+                tooltip: "كلمات مرور راوتراتي المحفوظة"
+                pressAction: function() {
+                    AccountSheets.showRouterSecretsSheet(screen, "كلمات مرور راوتراتي", signedIn.uid)
+                }
+            },
             HeaderIconButton {
                 objectName: "backButton"
                 iconName: "arrow_back"

@@ -5,6 +5,7 @@ import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Routers
 import Tavix.Settings
+import Tavix.Account
 
 // The settings page: the active router's connection with its test and discovery, network
 // identity, card defaults, operator, theme, alerts and security.
@@ -509,6 +510,19 @@ Page {
                         icon.name: "pin"
                         onClicked: screen.push("qrc:/Tavix/AppLock/AppLockSettingsScreen.qml")
                     }
+                }
+            }
+
+            SectionCard {
+                objectName: "applicationSection"
+                Layout.fillWidth: true
+                title: "التطبيق"
+                iconName: "apps"
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 4
+                    ShareAppTile { Layout.fillWidth: true }
+                    RateAppTile { Layout.fillWidth: true }
                 }
             }
 
