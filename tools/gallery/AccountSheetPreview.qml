@@ -9,7 +9,13 @@ Rectangle {
     color: Theme.surface
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
-    Component.onCompleted: {
+    // Once the view has its window.
+    Timer {
+        interval: 200
+        running: true
+        onTriggered: root.openSheet()
+    }
+    function openSheet() {
         if (which === "secrets") {
             AccountSheets.showRouterSecretsSheet(root, "كلمات مرور راوتراتي", "u1")
         } else {

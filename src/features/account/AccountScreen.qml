@@ -55,8 +55,9 @@ Page {
 
     header: GradientHeader {
         visible: !account.loading
-        title: account.title
-        subtitle: account.email
+        // Both read from the start of the reading direction, whatever their letters.
+        title: "\u200F" + account.title
+        subtitle: account.email !== "" ? "\u200F" + account.email : ""
         iconName: "person"
         topInset: screen.safeTop
         actions: [

@@ -53,7 +53,8 @@ Dialog {
             spacing: 10
             AppText {
                 Layout.fillWidth: true
-                text: "سيُحذف نهائياً ولا يمكن التراجع:\n• حساب الدخول\n• سجل الرسائل"
+                // Each line starts right to left, so the bullets stand at its start.
+                text: "سيُحذف نهائياً ولا يمكن التراجع:\n\u200F• حساب الدخول\n\u200F• سجل الرسائل"
                 textStyle: Theme.textStyle(14, 1.6)
             }
             AppText {
