@@ -8,6 +8,8 @@ ItemDelegate {
     text: "قيّم التطبيق"
     iconName: "star"
     subtitle: "قيّمنا على Google Play"
+    // Its width comes from where it is placed: a wrapping subtitle must not size the row.
+    implicitWidth: 240
     AccountTilesController { id: tiles }
     visible: tiles.rateAppEnabled
     onClicked: tiles.rateApp()

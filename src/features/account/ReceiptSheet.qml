@@ -31,15 +31,6 @@ Drawer {
         LayoutMirroring.childrenInherit: true
         spacing: 14
 
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            implicitWidth: 36
-            implicitHeight: 4
-            radius: 2
-            color: Theme.alpha(Theme.onSurfaceVariant, 0.4)
-        }
-
         Flickable {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -150,6 +141,7 @@ Drawer {
                             spacing: 2
                             Text {
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: receiptState.subject
                                 textFormat: Text.PlainText
                                 font: Theme.textStyle(15, 1.3, 700).font
@@ -158,6 +150,7 @@ Drawer {
                             }
                             Text {
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: receiptState.operation
                                 textFormat: Text.PlainText
                                 font: Theme.textStyle(13, 1.3, 700).font

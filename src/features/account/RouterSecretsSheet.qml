@@ -34,14 +34,6 @@ Drawer {
             y: 8
             width: parent.width - 40
             spacing: 12
-
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 36
-                implicitHeight: 4
-                radius: 2
-                color: Theme.alpha(Theme.onSurfaceVariant, 0.4)
-            }
             AppText {
                 Layout.fillWidth: true
                 text: sheet.title
@@ -99,7 +91,8 @@ Drawer {
                             spacing: 2
                             AppText {
                                 Layout.fillWidth: true
-                                text: row.modelData.title
+                                // A host as title still starts at the start of the line.
+                                text: "\u200F" + row.modelData.title
                                 textFormat: Text.PlainText
                                 textStyle: Theme.titleSmall
                                 elide: Text.ElideRight

@@ -8,6 +8,8 @@ ItemDelegate {
     text: "شارك التطبيق"
     iconName: "share"
     subtitle: "ادعُ أصدقاءك لتحميل تافكس برو"
+    // Its width comes from where it is placed: a wrapping subtitle must not size the row.
+    implicitWidth: 240
     AccountTilesController { id: tiles }
     onClicked: tiles.shareApp()
 }

@@ -80,7 +80,8 @@ QVariantList RouterSecretsController::secrets() const {
         }
         QString saved;
         if (secret.savedAt) {
-            saved = u"حُفظت "_s + fmtDate(*secret.savedAt) + u' ' + secret.savedAt->toString(u"HH:mm"_s);
+            // The date keeps its own order inside the Arabic line.
+            saved = u"حُفظت "_s + isolated(fmtDate(*secret.savedAt) + u' ' + secret.savedAt->toString(u"HH:mm"_s));
         }
         rows.append(QVariantMap{{u"id"_s, secret.id},
                                 {u"title"_s, secret.name.isEmpty() ? secret.host : secret.name},

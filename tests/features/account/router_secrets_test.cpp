@@ -5,6 +5,7 @@
 #include "account_tab_fixture.h"
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/cloud/document_store.h"
+#include "core/utils/formatters.h"
 #include "features/account/router_secrets_controller.h"
 #include "support/test_paths.h"
 
@@ -67,7 +68,7 @@ TEST_F(RouterSecrets, EachRevealIsAuditedAndAForeignSealDoesNotOpen) {
     EXPECT_EQ(first.value(u"title"_s), u"فرع السوق"_s);
     EXPECT_EQ(first.value(u"hostLine"_s), u"10.0.0.1 · admin"_s);
     EXPECT_EQ(first.value(u"passwordLine"_s), u"كلمة المرور: ••••••••"_s);
-    EXPECT_EQ(first.value(u"savedLine"_s), u"حُفظت 2026-03-05 07:04"_s);
+    EXPECT_EQ(first.value(u"savedLine"_s), u"حُفظت "_s + isolated(u"2026-03-05 07:04"_s));
     // Without a date: last, its host as title, no saved line.
     EXPECT_EQ(rows.at(1).toMap().value(u"title"_s), u"10.0.0.2"_s);
     EXPECT_EQ(rows.at(1).toMap().value(u"savedLine"_s), QString());

@@ -77,6 +77,9 @@ TEST_F(SettingsScreenTest, AnOperatorWithoutAHostGetsTheSearchAndAGuestOnlyTheDe
     EXPECT_FALSE(visible(u"restWarning"_s));
     EXPECT_FALSE(visible(u"dirtyBar"_s));
     EXPECT_TRUE(visible(u"accountRoutersButton"_s));
+    // The application section: sharing always, rating only while its switch is on.
+    EXPECT_TRUE(visible(u"shareAppTile"_s));
+    EXPECT_FALSE(visible(u"rateAppTile"_s));
     controller()->setNetworkName(u"شبكة"_s);
     EXPECT_TRUE(visible(u"dirtyBar"_s));
 
