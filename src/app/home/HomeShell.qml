@@ -122,6 +122,9 @@ Item {
                         iconName: home.destinations[index].iconName
                         safeTop: shell.anyBanner ? 0 : home.topInset
                         routerChips: index === 0 ? "both" : index === 2 ? "switcher" : "none"
+                        entryLabel: index === 0 ? "مخزن الكروت" : ""
+                        entryIcon: "inventory_2"
+                        entryRoute: "qrc:/Tavix/Vault/VaultScreen.qml"
                     }
                 }
                 Component {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Routers
+import Tavix.Home
 
 // Stands for a tab whose screen is not part of this build yet: its title in the header.
 Page {
@@ -12,6 +13,10 @@ Page {
     property real safeTop: 0
     // The router chips of the tab's header: "both" (dashboard), "switcher" (financials) or "none".
     property string routerChips: "none"
+    // A screen this tab leads to while its own screen is not built: its label and route.
+    property string entryLabel: ""
+    property string entryIcon: ""
+    property url entryRoute
 
     header: GradientHeader {
         title: tab.title
@@ -30,5 +35,13 @@ Page {
         anchors.fill: parent
         iconName: tab.iconName
         title: tab.title
+        action: tab.entryLabel !== "" ? entry : null
+    }
+    readonly property Item entry: Button {
+        objectName: "placeholderEntry"
+        visible: tab.entryLabel !== ""
+        text: tab.entryLabel
+        iconName: tab.entryIcon
+        onClicked: AppNavigator.push(tab.entryRoute)
     }
 }

@@ -505,6 +505,16 @@ QCoro::Task<> CardsRepository::updateBatch(QString id, QVariantMap values) {
     co_await m_db->execute(u"UPDATE batches SET "_s + set + u" WHERE id = ?"_s, args);
 }
 
+QCoro::Task<> CardsRepository::setBatchTime(QString id, QString limitUptime, QString timeLabel) {
+    ensureNotGuest(u"تعديل دفعة"_s);
+    auto work = [id, limitUptime, timeLabel](db::Transaction txn) -> QCoro::Task<> {
+        co_await txn.execute(u"UPDATE batches SET limit_uptime = ?, time_limit = ? WHERE id = ?"_s,
+                             sqlArgs(limitUptime, timeLabel, id));
+        co_await txn.execute(u"UPDATE cards SET time_limit = ? WHERE batch_id = ?"_s, sqlArgs(timeLabel, id));
+    };
+    co_await m_db->transaction(std::move(work));
+}
+
 QCoro::Task<qint64> CardsRepository::updateCard(QString id, QVariantMap values, QDateTime at) {
     ensureNotGuest(u"تعديل كارت"_s);
     db::SqlArgs args;

@@ -90,6 +90,9 @@ public:
     // ---- writes ----
     QCoro::Task<> insertBatchWithCards(CardBatch batch, QList<HotspotCard> cards, db::Executor txn);
     QCoro::Task<> updateBatch(QString id, QVariantMap values);
+    // Gives a batch its uptime limit and time label, and every card of the batch that label, in
+    // one transaction: either all of them change or none.
+    QCoro::Task<> setBatchTime(QString id, QString limitUptime, QString timeLabel);
     QCoro::Task<qint64> updateCard(QString id, QVariantMap values, QDateTime at);
     QCoro::Task<qint64> updateCardsProfile(QStringList names, QString profile, QDateTime at);
     QCoro::Task<> markBatchPrinted(QString batchId, QDateTime at, bool reprint);

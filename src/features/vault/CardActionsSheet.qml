@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavix.Theme
+import Tavix.UiKit
+
+// The actions of one card: edit, the manual status changes, share and, for an unsold card,
+// sell. `chosen` gets the card id and the choice ("" when dismissed) once the sheet has closed.
+Drawer {
+    id: sheet
+    objectName: "cardActionsSheet"
+    property var sheet: ({})
+    property string choice: ""
+    signal chosen(string cardId, string choice)
+
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.width : 640
+    height: column.implicitHeight + topPadding + 20
+    onClosed: chosen(sheet.sheet.cardId || "", choice)
+
+    function pick(value) { choice = value; close() }
+
+    contentItem: ColumnLayout {
+        id: column
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+        spacing: 2
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            spacing: 10
+            IconBox { iconName: "confirmation_number"; accent: sheet.sheet.color || Theme.primary }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    objectName: "cardSheetTitle"
+                    Layout.fillWidth: true
+                    text: sheet.sheet.title || ""
+                    font.family: "monospace"
+                    font.bold: true
+                    font.pixelSize: 14
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+                AppText {
+                    text: sheet.sheet.subtitle || ""
+                    textStyle: Theme.bodySmall
+                    color: Theme.onSurfaceVariant
+                }
+            }
+            StatusPill {
+                visible: sheet.sheet.deleted === true
+                text: "حُذف من الراوتر"
+                statusColor: Theme.error
+            }
+        }
+        ItemDelegate {
+            objectName: "cardEdit"
+            Layout.fillWidth: true
+            iconName: "tune"
+            text: "تعديل الكارت"
+            subtitle: sheet.sheet.editSubtitle || ""
+            enabled: sheet.sheet.editEnabled === true
+            onClicked: sheet.pick("edit")
+        }
+        Repeater {
+            model: sheet.sheet.transitions || []
+            ItemDelegate {
+                required property var modelData
+                objectName: "cardTo_" + modelData.value
+                Layout.fillWidth: true
+                text: modelData.label
+                contentItem: RowLayout {
+                    spacing: 12
+                    Icon { name: "arrow_forward"; size: 20; color: modelData.color }
+                    AppText { Layout.fillWidth: true; text: modelData.label; textStyle: Theme.textStyle(13.5, 1.35, 600, Theme.onSurface) }
+                }
+                onClicked: sheet.pick(modelData.value)
+            }
+        }
+        ItemDelegate {
+            objectName: "cardShare"
+            Layout.fillWidth: true
+            iconName: "share"
+            text: "مشاركة"
+            onClicked: sheet.pick("share")
+        }
+        ItemDelegate {
+            objectName: "cardSell"
+            visible: sheet.sheet.canSell === true
+            Layout.fillWidth: true
+            iconName: "point_of_sale"
+            text: "بيع هذا الكارت"
+            onClicked: sheet.pick("sell_one")
+        }
+    }
+}
