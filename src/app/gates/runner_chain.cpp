@@ -2,6 +2,7 @@
 
 #include "core/cloud/account.h"
 #include "core/state/view_container.h"
+#include "features/router_scripts/screen/auto_install_runner.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -101,6 +102,7 @@ void RunnerChain::build(state::ProviderContainer *container) {
     for (const RunnerSchedule &schedule : rootRunnerSchedules()) {
         m_runners.push_back(std::make_unique<BackgroundRunner>(schedule, *container));
     }
+    m_autoInstall = std::make_unique<router_scripts::AutoInstallRunner>(*container);
 }
 
 int RunnerChain::builtCount() { return chainsBuilt; }

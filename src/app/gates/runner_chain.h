@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+namespace tavix::router_scripts {
+class AutoInstallRunner;
+}
+
 namespace tavix::gates {
 
 // When a background runner of the root chain works.
@@ -79,6 +83,8 @@ public:
     void componentComplete() override;
 
     const std::vector<std::unique_ptr<BackgroundRunner>> &runners() const { return m_runners; }
+    // The last runner's own work: it follows the router status itself.
+    const router_scripts::AutoInstallRunner *autoInstallRunner() const { return m_autoInstall.get(); }
 
     // How many chains have been built and how many are alive in this process.
     static int builtCount();
@@ -87,6 +93,7 @@ public:
 private:
     void build(state::ProviderContainer *container);
     std::vector<std::unique_ptr<BackgroundRunner>> m_runners;
+    std::unique_ptr<router_scripts::AutoInstallRunner> m_autoInstall;
     bool m_built = false;
 };
 

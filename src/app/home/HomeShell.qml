@@ -125,6 +125,7 @@ Item {
                         entryLabel: index === 0 ? "مخزن الكروت" : ""
                         entryIcon: "inventory_2"
                         entryRoute: "qrc:/Tavix/Vault/VaultScreen.qml"
+                        scriptsEntry: index === 0
                     }
                 }
                 Component {

@@ -17,6 +17,8 @@ Page {
     property string entryLabel: ""
     property string entryIcon: ""
     property url entryRoute
+    // The dashboard's stand-in also offers the router scripts screen until the dashboard is built.
+    property bool scriptsEntry: false
 
     header: GradientHeader {
         title: tab.title
@@ -43,5 +45,16 @@ Page {
         text: tab.entryLabel
         iconName: tab.entryIcon
         onClicked: AppNavigator.push(tab.entryRoute)
+    }
+    Button {
+        objectName: "routerScriptsEntry"
+        visible: tab.scriptsEntry
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 32
+        kind: "tonal"
+        iconName: "terminal"
+        text: "سكربتات الراوتر"
+        onClicked: AppNavigator.push("qrc:/Tavix/RouterScripts/Screen/RouterScriptsScreen.qml")
     }
 }

@@ -334,6 +334,21 @@ Page {
             }
 
             SectionCard {
+                objectName: "profilesAndScripts"
+                Layout.fillWidth: true
+                title: "البروفايلات والسكربتات"
+                iconName: "terminal"
+                ItemDelegate {
+                    objectName: "routerScriptsEntry"
+                    width: parent.width
+                    text: "العدّاد وسكربتات الراوتر"
+                    iconName: "terminal"
+                    trailingIconName: "chevron_left"
+                    onClicked: screen.push("qrc:/Tavix/RouterScripts/Screen/RouterScriptsScreen.qml")
+                }
+            }
+
+            SectionCard {
                 Layout.fillWidth: true
                 title: "هوية الشبكة"
                 iconName: "badge"
