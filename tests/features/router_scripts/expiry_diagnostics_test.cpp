@@ -1,5 +1,7 @@
 #include "features/router_scripts/screen/expiry_diagnostics.h"
 
+#include "features/hotspot_users/hotspot_user_view.h"
+
 #include "../../infrastructure/mikrotik/scripts/golden.h"
 #include "infrastructure/mikrotik/scripts/router_os_snippets.h"
 #include "infrastructure/mikrotik/scripts/vuvazuv_scripts.h"
@@ -56,6 +58,40 @@ protected:
         ExpiryDiagnostics diagnostics(router.client, clock);
         return test::waitFor(diagnostics.report(std::nullopt, names));
     }
+    // 20 cards past their expiry, one used card the engine never stamped (its name in its comment),
+    // one disabled card and one without any time limit.
+    hotspot::HotspotUsersSnapshot snapshot() {
+        const QDateTime now = clock->now();
+        QList<hotspot::HotspotUserView> views;
+        for (int i = 0; i < 20; ++i) {
+            mikrotik::RouterHotspotUser u;
+            u.id = u"*"_s + QString::number(i);
+            u.name = u"card"_s + QString::number(1000 + i);
+            u.profile = u"1H"_s;
+            u.comment = u"ZQV=3600 ZQE="_s + QString::number(now.addSecs(-60).toSecsSinceEpoch());
+            u.uptime = u"1h"_s;
+            u.limitUptime = u"1h"_s;
+            views << hotspot::HotspotUserView(u, now);
+        }
+        mikrotik::RouterHotspotUser guest;
+        guest.id = u"*g"_s;
+        guest.name = u"guest77"_s;
+        guest.profile = u"1H"_s;
+        guest.comment = u"for guest77 ZQV=3600"_s;
+        guest.uptime = u"5m"_s;
+        views << hotspot::HotspotUserView(guest, now);
+        mikrotik::RouterHotspotUser off;
+        off.id = u"*d"_s;
+        off.name = u"ab12"_s;
+        off.disabled = true;
+        views << hotspot::HotspotUserView(off, now);
+        mikrotik::RouterHotspotUser plain;
+        plain.id = u"*p"_s;
+        plain.name = u"walkin"_s;
+        plain.comment = QString(75, u'n');
+        views << hotspot::HotspotUserView(plain, now);
+        return hotspot::HotspotUsersSnapshot(views, now);
+    }
 
     test::SimRouter router;
     routersim::RouterSim &sim = router.sim;
@@ -100,8 +136,9 @@ TEST_F(SimDiagnostics, TheReportOfAnInstalledRouter) {
                            {u"topics"_s, u"scheduler,warning"_s},
                            {u"message"_s, QString(130, u'x')}});
 
+    ExpiryDiagnostics diagnostics(router.client, clock);
     mikrotik::test::expectGoldenIn(u"tests/features/router_scripts/golden"_s, u"report-installed.txt"_s,
-                                   report({u"guest77"_s}));
+                                   test::waitFor(diagnostics.build(snapshot())));
 }
 
 TEST_F(SimDiagnostics, ABareRouterAndARefusedResourceRead) {

@@ -8,7 +8,10 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/error_text.h"
+#include "features/hotspot_users/hotspot_users_providers.h"
+#include "features/hotspot_users/hotspot_users_service.h"
 #include "features/router_scripts/router_scripts_service.h"
+#include "core/settings/settings_store.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
@@ -177,7 +180,38 @@ QCoro::Task<QStringList> RouterScriptsAutoInstaller::secondLine(std::shared_ptr<
     } catch (...) {
         qWarning().noquote() << u"auto ntp: "_s + describeException(std::current_exception());
     }
-    Q_UNUSED(routerId);
+    QPointer<state::ProviderContainer> container = m_container;
+    if (!container) {
+        co_return lines;
+    }
+    try {
+        const std::shared_ptr<hotspot::HotspotUsersService> users = container->read(hotspot::hotspotUsersServiceProvider);
+        const std::shared_ptr<settings::SettingsStore> store = container->read(settings::settingsStoreProvider);
+        hotspot::HotspotUsersSnapshot loaded = co_await users->load(false);
+        // Plain users' caps are cleared once per router; later runs only raise caps.
+        const QString marker = wrongCapsMarkerPrefix + routerId;
+        const bool cleared = co_await store->getBool(marker, false);
+        const hotspot::WrongCapsFix fixed = co_await users->fixWrongCaps(loaded.users(), !cleared);
+        if (!cleared) {
+            co_await store->setBool(marker, true);
+        }
+        if (fixed.cleared > 0) {
+            lines << u"أُزيل limit-uptime خاطئ من "_s + QString::number(fixed.cleared) + u" كرت ليس من نظام VuvaZuv"_s;
+        }
+        if (fixed.raised > 0) {
+            lines << u"رُفع limit-uptime لـ "_s + QString::number(fixed.raised) + u" كرت على بروفايل بعدة أجهزة"_s;
+        }
+        loaded = co_await users->load(false);
+        const QList<hotspot::HotspotUserView> repairable = hotspot::HotspotUsersService::autoRepairable(loaded.users());
+        if (!repairable.isEmpty()) {
+            const int repaired = co_await users->repairUptimeCaps(repairable);
+            if (repaired > 0) {
+                lines << u"أُضيف زمن الفصل (limit-uptime) إلى "_s + QString::number(repaired) + u" كرت قديم"_s;
+            }
+        }
+    } catch (...) {
+        qWarning().noquote() << u"auto repair caps: "_s + describeException(std::current_exception());
+    }
     co_return lines;
 }
 

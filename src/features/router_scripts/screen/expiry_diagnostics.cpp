@@ -2,6 +2,8 @@
 
 #include "core/utils/app_clock.h"
 #include "core/utils/formatters.h"
+#include "features/hotspot_users/hotspot_user_view.h"
+#include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 #include "infrastructure/mikrotik/router_text.h"
@@ -9,6 +11,7 @@
 #include "infrastructure/mikrotik/validity_engine.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -70,18 +73,31 @@ QString ExpiryDiagnostics::dur(std::chrono::milliseconds drift) {
 }
 
 QString ExpiryDiagnostics::maskNames(const QString &text, const QStringList &names) {
-    QStringList ordered;
+    return applyMasks(text, prepare(names));
+}
+
+ExpiryDiagnostics::NameMasks ExpiryDiagnostics::prepare(const QStringList &names) {
+    NameMasks masks;
     for (const QString &name : names) {
         const QString trimmed = name.trimmed();
-        if (!trimmed.isEmpty()) {
-            ordered << trimmed;
+        if (trimmed.isEmpty()) {
+            continue;
+        }
+        if (std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            masks.plain.insert(trimmed);
+        } else {
+            masks.other << trimmed;
         }
     }
-    ordered.removeDuplicates();
-    std::stable_sort(ordered.begin(), ordered.end(),
+    masks.other.removeDuplicates();
+    std::stable_sort(masks.other.begin(), masks.other.end(),
                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return masks;
+}
+
+QString ExpiryDiagnostics::applyMasks(const QString &text, const NameMasks &masks) {
     QString out = text;
-    for (const QString &name : ordered) {
+    for (const QString &name : masks.other) {
         qsizetype from = 0;
         while ((from = out.indexOf(name, from)) >= 0) {
             const qsizetype end = from + name.size();
@@ -96,11 +112,133 @@ QString ExpiryDiagnostics::maskNames(const QString &text, const QStringList &nam
             }
         }
     }
-    return out;
+    if (masks.plain.isEmpty()) {
+        return out;
+    }
+    // Word by word: a whole word that is a name is masked.
+    QString result;
+    result.reserve(out.size());
+    qsizetype i = 0;
+    while (i < out.size()) {
+        if (!continuesWord(out.at(i))) {
+            result += out.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < out.size() && continuesWord(out.at(end))) {
+            ++end;
+        }
+        const QString word = out.mid(i, end - i);
+        result += masks.plain.contains(word) ? mask(word) : word;
+        i = end;
+    }
+    return result;
+}
+
+QCoro::Task<QString> ExpiryDiagnostics::build(std::optional<hotspot::HotspotUsersSnapshot> snapshot) {
+    const QDateTime now = m_clock->now();
+    if (!snapshot) {
+        const QStringList none;
+        QString text = co_await reportAt(now, std::nullopt, none);
+        co_return text;
+    }
+    QStringList names;
+    names.reserve(snapshot->users().size());
+    for (const hotspot::HotspotUserView &view : snapshot->users()) {
+        names << view.user().name;
+    }
+    const QString cards = usersSection(*snapshot, now, prepare(names));
+    QString text = co_await reportAt(now, cards, names);
+    co_return text;
+}
+
+QString ExpiryDiagnostics::usersSection(const hotspot::HotspotUsersSnapshot &snapshot, const QDateTime &now,
+                                        const NameMasks &masks) {
+    const QList<hotspot::HotspotUserView> &all = snapshot.users();
+    QList<const hotspot::HotspotUserView *> enabled;
+    int online = 0;
+    for (const hotspot::HotspotUserView &view : all) {
+        if (!view.user().disabled) {
+            enabled << &view;
+        }
+        if (view.session()) {
+            ++online;
+        }
+    }
+    using Test = std::function<bool(const hotspot::HotspotUserView &)>;
+    const auto listOf = [&](const QString &title, int shown, const Test &test) {
+        int count = 0;
+        QString bullets;
+        for (const hotspot::HotspotUserView *view : enabled) {
+            if (test(*view)) {
+                if (count < shown) {
+                    bullets += u"   • "_s + userLine(*view, masks) + u'\n';
+                }
+                ++count;
+            }
+        }
+        return (count > 0 ? u"⚠ "_s : u"✓ "_s) + title + QString::number(count) + u'\n' + bullets;
+    };
+
+    QString text = u"## الكروت (قراءة "_s + fmtDateTime(snapshot.readAt()) + u")\n"_s;
+    text += u"المجموع "_s + QString::number(all.size()) + u" — مفعّل "_s + QString::number(enabled.size()) +
+            u" — معطّل "_s + QString::number(all.size() - enabled.size()) + u" — متصل الآن "_s +
+            QString::number(online) + u'\n';
+    text += listOf(u"مفعّلة وكان يجب أن تنتهي: "_s, 15, [&now](const hotspot::HotspotUserView &v) {
+        return v.validityExpiredAt(now) || v.quotaExhausted();
+    });
+    text += listOf(u"ZQV بلا ZQE رغم أنها استُخدمت (المحرك لم يختمها): "_s, 5, [](const hotspot::HotspotUserView &v) {
+        return v.validitySeconds() && !v.validityExpiresAt() && v.uptime() > std::chrono::seconds(0);
+    });
+    text += listOf(u"مختومة VuvaZuv لكن تعليقها ليس دقائق (العدّاد القديم لا يفهمها): "_s, 5,
+                   [](const hotspot::HotspotUserView &v) {
+                       return mikrotik::VuvazuvMarkers::isStamp(v.user().email.trimmed().toLower()) &&
+                              !v.vuvazuvMinutes();
+                   });
+    text += listOf(u"بلا أي حدّ زمني (لا ZQV ولا دقائق ولا limit-uptime): "_s, 5, [](const hotspot::HotspotUserView &v) {
+        return !v.validitySeconds() && !v.vuvazuvMinutes() && !v.limitUptime() && !v.session();
+    });
+    text += u'\n';
+    return text;
+}
+
+QString ExpiryDiagnostics::userLine(const hotspot::HotspotUserView &view, const NameMasks &masks) {
+    const mikrotik::RouterHotspotUser &user = view.user();
+    const QString name = user.name.trimmed();
+    const QString masked = mask(name);
+    const auto hidden = [&](QString text) {
+        if (!name.isEmpty()) {
+            text.replace(name, masked);
+        }
+        return shorten(applyMasks(text, masks), 60);
+    };
+    QString line = masked + u" | profile="_s + user.profile;
+    line += u" | comment=\""_s + hidden(user.comment) + u'"';
+    line += u" | email=\""_s + hidden(user.email) + u'"';
+    line += u" | uptime="_s + user.uptime;
+    if (user.limitUptime) {
+        line += u" | limit-uptime="_s + *user.limitUptime;
+    }
+    std::optional<QDateTime> expiry = user.validityExpiresAt();
+    if (!expiry) {
+        expiry = view.vuvazuvExpiresAt();
+    }
+    if (expiry) {
+        line += u" | ينتهي "_s + fmtDateTime(*expiry);
+    }
+    if (user.disabled) {
+        line += u" | معطّل"_s;
+    }
+    return line;
 }
 
 QCoro::Task<QString> ExpiryDiagnostics::report(std::optional<QString> cardsSection, QStringList names) {
-    const QDateTime now = m_clock->now();
+    return reportAt(m_clock->now(), std::move(cardsSection), std::move(names));
+}
+
+QCoro::Task<QString> ExpiryDiagnostics::reportAt(QDateTime now, std::optional<QString> cardsSection,
+                                                 QStringList names) {
+    const NameMasks masks = prepare(names);
     QString text = u"تقرير تشخيص فصل الكروت — Tavix Pro \n"_s;
     text += u"وقت الجهاز: "_s + fmtDateTime(now) + u"\n\n"_s;
 
@@ -114,16 +252,16 @@ QCoro::Task<QString> ExpiryDiagnostics::report(std::optional<QString> cardsSecti
     text += part;
     part = co_await section(u"سكربتات tavix الأخرى"_s, otherScriptLines());
     text += part;
-    part = co_await section(u"كل مجدولات الراوتر"_s, schedulerLines(names));
+    part = co_await section(u"كل مجدولات الراوتر"_s, schedulerLines(masks));
     text += part;
-    part = co_await section(u"البروفايلات وسكربت الدخول (on-login)"_s, profileLines(names));
+    part = co_await section(u"البروفايلات وسكربت الدخول (on-login)"_s, profileLines(masks));
     text += part;
     if (cardsSection) {
         text += *cardsSection;
     } else {
         text += u"## الكروت\nلم تُقرأ قائمة المستخدمين (افتح شاشة مستخدمي الراوتر أولاً).\n\n"_s;
     }
-    part = co_await section(u"آخر سطور السجل (script/scheduler/tavix)"_s, logLines(names));
+    part = co_await section(u"آخر سطور السجل (script/scheduler/tavix)"_s, logLines(masks));
     text += part;
     co_return text;
 }
@@ -244,12 +382,12 @@ QCoro::Task<QStringList> ExpiryDiagnostics::otherScriptLines() {
     co_return QStringList{profileValidityScript + u": "_s + profile, dataGuardScript + u": "_s + guard};
 }
 
-QCoro::Task<QStringList> ExpiryDiagnostics::schedulerLines(QStringList names) {
+QCoro::Task<QStringList> ExpiryDiagnostics::schedulerLines(NameMasks masks) {
     const QList<mikrotik::RouterSchedulerInfo> schedulers = co_await m_client->listSchedulers();
     QStringList lines;
     for (const mikrotik::RouterSchedulerInfo &s : schedulers) {
-        lines << (s.disabled ? u"⏸"_s : u"▶"_s) + u' ' + maskNames(s.name, names) + u" — كل "_s + s.interval +
-                     u" — "_s + shorten(maskNames(s.onEvent, names), 70);
+        lines << (s.disabled ? u"⏸"_s : u"▶"_s) + u' ' + applyMasks(s.name, masks) + u" — كل "_s + s.interval +
+                     u" — "_s + shorten(applyMasks(s.onEvent, masks), 70);
     }
     if (lines.isEmpty()) {
         lines << u"لا مجدولات"_s;
@@ -257,7 +395,7 @@ QCoro::Task<QStringList> ExpiryDiagnostics::schedulerLines(QStringList names) {
     co_return lines;
 }
 
-QCoro::Task<QStringList> ExpiryDiagnostics::profileLines(QStringList names) {
+QCoro::Task<QStringList> ExpiryDiagnostics::profileLines(NameMasks masks) {
     const QList<mikrotik::HotspotProfileInfo> profiles = co_await m_client->getHotspotProfileInfos();
     QStringList lines;
     for (const mikrotik::HotspotProfileInfo &p : profiles) {
@@ -267,19 +405,19 @@ QCoro::Task<QStringList> ExpiryDiagnostics::profileLines(QStringList names) {
         } else if (mikrotik::RouterOsSnippets::parseHeader(p.onLogin, loginScript)) {
             script = u"tavix-vuvazuv-login (ختم أول دخول)"_s;
         } else {
-            script = u"سكربت مخصص: "_s + shorten(maskNames(oneLine(p.onLogin), names), 90);
+            script = u"سكربت مخصص: "_s + shorten(applyMasks(oneLine(p.onLogin), masks), 90);
         }
         lines << p.name + u": "_s + script;
     }
     co_return lines;
 }
 
-QCoro::Task<QStringList> ExpiryDiagnostics::logLines(QStringList names) {
+QCoro::Task<QStringList> ExpiryDiagnostics::logLines(NameMasks masks) {
     const QStringList keywords{u"tavix"_s, u"script"_s, u"scheduler"_s};
     const QList<mikrotik::RouterLogEntry> entries = co_await m_client->getLogs(keywords, 25);
     QStringList lines;
     for (const mikrotik::RouterLogEntry &e : entries) {
-        lines << e.time + u" ["_s + e.topics + u"] "_s + shorten(maskNames(e.message, names), 120);
+        lines << e.time + u" ["_s + e.topics + u"] "_s + shorten(applyMasks(e.message, masks), 120);
     }
     if (lines.isEmpty()) {
         lines << u"لا شيء"_s;

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -16,6 +17,10 @@ class AppClock;
 namespace tavix::mikrotik {
 class MikroTikClient;
 }
+namespace tavix::hotspot {
+class HotspotUsersSnapshot;
+class HotspotUserView;
+} // namespace tavix::hotspot
 namespace tavix::router_scripts {
 
 // The card-expiry report: one plain Arabic text that tells support what the router does about
@@ -26,6 +31,10 @@ namespace tavix::router_scripts {
 class ExpiryDiagnostics {
 public:
     ExpiryDiagnostics(std::shared_ptr<mikrotik::MikroTikClient> client, std::shared_ptr<AppClock> clock);
+
+    // The whole report; without a snapshot the cards section says the users were not read.
+    // Fails only outside the sections: a section that cannot be read holds its failure line.
+    QCoro::Task<QString> build(std::optional<hotspot::HotspotUsersSnapshot> snapshot);
 
     // Fewer than 5 characters: as many "•"; else the first 2, "•" for the middle and the last 2.
     static QString mask(const QString &name);
@@ -41,15 +50,28 @@ public:
     QCoro::Task<QString> report(std::optional<QString> cardsSection, QStringList names);
 
 private:
+    // The names to mask: those made of letters and digits are looked up word by word, the others
+    // searched for, the longer first.
+    struct NameMasks {
+        QSet<QString> plain;
+        QStringList other;
+    };
+    static NameMasks prepare(const QStringList &names);
+    // The report with `now` as its one report time.
+    QCoro::Task<QString> reportAt(QDateTime now, std::optional<QString> cardsSection, QStringList names);
+    static QString applyMasks(const QString &text, const NameMasks &masks);
+    static QString usersSection(const hotspot::HotspotUsersSnapshot &snapshot, const QDateTime &now,
+                                const NameMasks &masks);
+    static QString userLine(const hotspot::HotspotUserView &view, const NameMasks &masks);
     QCoro::Task<QString> section(QString title, QCoro::Task<QStringList> reader);
     QCoro::Task<QStringList> routerLines();
     QCoro::Task<QStringList> clockLines(QDateTime now);
     QCoro::Task<QStringList> engineLines();
     QCoro::Task<QStringList> trialRunLines();
     QCoro::Task<QStringList> otherScriptLines();
-    QCoro::Task<QStringList> schedulerLines(QStringList names);
-    QCoro::Task<QStringList> profileLines(QStringList names);
-    QCoro::Task<QStringList> logLines(QStringList names);
+    QCoro::Task<QStringList> schedulerLines(NameMasks masks);
+    QCoro::Task<QStringList> profileLines(NameMasks masks);
+    QCoro::Task<QStringList> logLines(NameMasks masks);
 
     std::shared_ptr<mikrotik::MikroTikClient> m_client;
     std::shared_ptr<AppClock> m_clock;

@@ -10,6 +10,8 @@
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
 #include "engines/export/export_providers.h"
+#include "features/hotspot_users/hotspot_users_providers.h"
+#include "features/hotspot_users/hotspot_users_service.h"
 #include "features/router_scripts/screen/auto_installer.h"
 #include "features/router_scripts/screen/expiry_diagnostics.h"
 #include "features/router_scripts/router_scripts_service.h"
@@ -462,11 +464,23 @@ QCoro::Task<std::optional<QString>> RouterScriptsController::buildReport() {
     m_reportBusy = true;
     Q_EMIT changed();
     ui_kit::AppSnack::instance().show(u"جارٍ جمع التقرير من الراوتر…"_s, ui_kit::SnackKind::Info, 20'000);
+    // Without the users (they could not be read) the report says so in their place.
+    std::optional<hotspot::HotspotUsersSnapshot> snapshot;
+    try {
+        const std::shared_ptr<hotspot::HotspotUsersService> users =
+            container->read(hotspot::hotspotUsersServiceProvider);
+        snapshot = co_await users->load();
+    } catch (...) {
+        snapshot.reset();
+    }
     std::optional<QString> text;
     std::exception_ptr failure;
     try {
+        if (!container) {
+            co_return std::nullopt;
+        }
         const std::shared_ptr<ExpiryDiagnostics> diagnostics = container->read(expiryDiagnosticsProvider);
-        text = co_await diagnostics->report(std::nullopt, {});
+        text = co_await diagnostics->build(snapshot);
     } catch (...) {
         failure = std::current_exception();
     }
