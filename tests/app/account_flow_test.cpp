@@ -30,6 +30,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The host's plug-ins live as long as the process, as they do in the host: work an ended run
+// left in flight (a settings read on its database worker) may still reach them in the next run.
+host::PluginRegistry &processPlugins() {
+    static host::PluginRegistry *registry = [] {
+        auto *plugins = new host::PluginRegistry;
+        // Sessions are kept in the desktop's credential store, as the host arranges.
+        host::registerSecureStorage(*plugins);
+        return plugins;
+    }();
+    return *registry;
+}
+
 // One run of the application in a window of its own; ending it is closing the application.
 class AppRun {
 public:
@@ -41,11 +53,9 @@ public:
         theme::useAppStyle(QDir(test::binDir()).filePath(u"data"_s));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1280, 860);
-        // Sessions are kept in the desktop's credential store, as the host arranges.
-        host::registerSecureStorage(registry);
         host::HostContext context;
         context.view = view.get();
-        context.plugins = &registry;
+        context.plugins = &processPlugins();
         context.rootReady = [this] { ready = true; };
         context.fail = [](const std::string &reason) { ADD_FAILURE() << reason; };
         // The engine owns the application, as the host's entry point arranges.
@@ -76,7 +86,6 @@ public:
     state::ProviderContainer &container() { return application->container(); }
     std::optional<cloud::AccountProfile> profile() { return container().read(cloud::myProfileProvider); }
 
-    host::PluginRegistry registry;
     std::unique_ptr<QQuickView> view;
     app::Application *application = nullptr;
     bool ready = false;
