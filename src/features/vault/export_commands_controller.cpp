@@ -1,5 +1,7 @@
 #include "features/vault/export_commands_controller.h"
 
+#include "features/vault/window_sheet.h"
+
 #include "app/ui_kit/snack.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
@@ -287,19 +289,10 @@ QCoro::Task<> ExportCommandsController::runShare() {
 
 QCoro::Task<bool> showExportCommandsSheet(QQuickItem *host, cards::CardBatch batch,
                                           std::optional<QList<cards::HotspotCard>> cards) {
-    QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
-    if (!engine || !host->window()) {
-        co_return false;
-    }
-    QQmlComponent component(engine, QUrl(u"qrc:/Tavix/Vault/ExportCommandsSheet.qml"_s));
-    QObject *sheet = component.beginCreate(qmlContext(host));
+    QObject *sheet = createWindowSheet(host, QUrl(u"qrc:/Tavix/Vault/ExportCommandsSheet.qml"_s));
     if (!sheet) {
-        qWarning("%s", qPrintable(component.errorString()));
         co_return false;
     }
-    sheet->setParent(host);
-    sheet->setProperty("parent", QVariant::fromValue(host->window()->contentItem()));
-    component.completeCreate();
     QPointer<ExportCommandsController> controller = sheet->findChild<ExportCommandsController *>(u"controller"_s);
     if (!controller) {
         delete sheet;

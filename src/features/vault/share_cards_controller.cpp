@@ -1,5 +1,7 @@
 #include "features/vault/share_cards_controller.h"
 
+#include "features/vault/window_sheet.h"
+
 #include "app/ui_kit/snack.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_exception.h"
@@ -226,19 +228,10 @@ QCoro::Task<> ShareCardsController::runCopyOrShare(bool copy) {
 }
 
 QCoro::Task<bool> showShareCardsSheet(QQuickItem *host, QList<HotspotCard> cards) {
-    QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
-    if (cards.isEmpty() || !engine || !host->window()) {
-        co_return false;
-    }
-    QQmlComponent component(engine, QUrl(u"qrc:/Tavix/Vault/ShareCardsSheet.qml"_s));
-    QObject *sheet = component.beginCreate(qmlContext(host));
+    QObject *sheet = cards.isEmpty() ? nullptr : createWindowSheet(host, QUrl(u"qrc:/Tavix/Vault/ShareCardsSheet.qml"_s));
     if (!sheet) {
-        qWarning("%s", qPrintable(component.errorString()));
         co_return false;
     }
-    sheet->setParent(host);
-    sheet->setProperty("parent", QVariant::fromValue(host->window()->contentItem()));
-    component.completeCreate();
     QPointer<ShareCardsController> controller = sheet->findChild<ShareCardsController *>(u"controller"_s);
     if (!controller) {
         delete sheet;
