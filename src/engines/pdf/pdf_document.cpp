@@ -43,7 +43,10 @@ QFont registeredFont(const QByteArray &data, const QByteArray &latin, bool bold)
     QFont font;
     font.setFamilies(families);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setStyleStrategy(QFont::PreferOutline);
+    // No ligatures or kerning where the script does not need them: a password "ff3ee5" drawn with
+    // the "ff" ligature is one glyph that text tools read back as "f", so a copied or searched
+    // password came out wrong. Arabic is still shaped.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return font;
 }
 

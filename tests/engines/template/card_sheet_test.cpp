@@ -109,7 +109,11 @@ TEST_F(CardSheetTest, Prints103CardsOnTwoA4PagesWithTitleFontsLabelsAndPageFoote
 }
 
 TEST_F(CardSheetTest, OnlyThePackagedFacesAreEmbeddedAndLatinValuesKeepTheirOrder) {
-    const test::PdfFile file(render(test::sampleSettings(), 1));
+    // The second card's password holds letters the Latin face would join into ligatures.
+    std::vector<templates::CardValues> cards = test::sampleCards(2);
+    cards[1].insert(u"password"_s, u"ffi3fl"_s);
+    auto spec = std::make_shared<CardSheetSpec>(kBatch, cards, kTitle, test::sampleSettings());
+    const test::PdfFile file(test::waitFor(pdf::PdfEngine().render(spec, test::packagedAssets()), std::chrono::seconds(120)));
     // Every face the sheet uses ships with the application, whatever fonts this machine has.
     const QStringList packaged{u"NotoSans-Bold"_s, u"NotoSans-Regular"_s, u"NotoSansArabic-Bold"_s,
                                u"NotoSansArabic-Regular"_s};
@@ -128,6 +132,7 @@ TEST_F(CardSheetTest, OnlyThePackagedFacesAreEmbeddedAndLatinValuesKeepTheirOrde
     EXPECT_TRUE(text.contains(u"1 GB"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"GB 1"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"u07919k"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"ffi3fl"_s)) << text.toStdString();
     const QImage card = file.render(1, 300, QRectF(400, 0, 195.28, 60));
     ASSERT_FALSE(card.isNull());
     // For a person to look at: TAVIX_KEEP_RENDERS=<folder> keeps the picture there.
