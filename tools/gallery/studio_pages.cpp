@@ -61,7 +61,7 @@ std::vector<Page> studioPages() {
     return {{u"studio-widgets"_s,
              QUrl(u"qrc:/Tavix/Gallery/StudioWidgetsGallery.qml"_s),
              properties,
-             2200,
+             4300,
              {},
              {},
              1400}};

@@ -1,15 +1,19 @@
 // The studio's views rendered offscreen: the QR box decodes to the card's payload byte for byte,
 // painters skip unchanged inputs, a page whose grid does not fit shows the geometry's message,
-// and the form controls report through their signals.
+// the motif layer draws what the printed card draws, and the form controls report through their
+// signals.
 
 #include "app/theme/app_style.h"
+#include "engines/template/card_motif.h"
 #include "engines/template/card_sheet_settings.h"
+#include "engines/template/card_widgets.h"
 #include "features/print_studio/widgets/card_live_preview.h"
 #include "features/print_studio/widgets/card_painters.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -208,3 +212,45 @@ TEST_F(StudioViewsTest, FormControlsReportThroughTheirSignals) {
 }
 
 } // namespace
+
+// The preview's motif layer is the printed card's: for every motif the grabbed item holds the ink
+// the card painter puts on an image of the same size, and "none" draws nothing.
+TEST_F(StudioViewsTest, MotifLayerDrawsWhatThePrintedCardDraws) {
+    ASSERT_NE(load("Rectangle { width: 320; height: 160; color: \"white\"; "
+                   "CardMotifItem { objectName: \"motif\"; anchors.fill: parent; color: \"black\"; radius: 8 } }"),
+              nullptr);
+    auto *item = find("motif");
+    ASSERT_NE(item, nullptr);
+    const auto inkOf = [](const QImage &image) {
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ink += qGray(image.pixel(x, y)) < 250 ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    for (int motif = 0; motif <= int(templates::CardMotif::corner); ++motif) {
+        item->setProperty("motif", motif);
+        const QSharedPointer<QQuickItemGrabResult> grab = item->parentItem()->grabToImage();
+        bool ready = false;
+        QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready] { ready = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return ready; })) << motif;
+        const QImage shown = grab->image();
+
+        QImage printed(shown.size(), QImage::Format_ARGB32);
+        printed.fill(Qt::white);
+        QPainter painter(&printed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        templates::CardWidgets::paintMotif(painter, QSizeF(printed.size()), templates::CardMotif(motif), 0xFF000000);
+        painter.end();
+
+        const int want = inkOf(printed);
+        if (motif == 0) {
+            EXPECT_EQ(inkOf(shown), 0);
+            continue;
+        }
+        EXPECT_GT(want, 100) << motif;
+        EXPECT_NEAR(inkOf(shown), want, want * 0.05 + 20) << "motif " << motif;
+    }
+}
