@@ -30,7 +30,7 @@ struct CardLookupResult {
 // first, then the newest serial. Reads only.
 class CardLookupService {
 public:
-    static constexpr int maxResults = 50;
+    static constexpr int maxResults = 100;
 
     explicit CardLookupService(std::shared_ptr<db::Database> database);
 

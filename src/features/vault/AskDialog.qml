@@ -12,6 +12,7 @@ Dialog {
     property string text
     property var answers: []
     property string iconName: ""
+    property color iconColor: Theme.error
     property string chosen: ""
     signal answered(string value)
 
@@ -25,6 +26,13 @@ Dialog {
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
         spacing: 12
+        Icon {
+            visible: dialog.iconName !== ""
+            Layout.alignment: Qt.AlignHCenter
+            name: dialog.iconName
+            size: 32
+            color: dialog.iconColor
+        }
         AppText {
             objectName: "askText"
             Layout.fillWidth: true

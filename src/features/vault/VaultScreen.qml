@@ -23,7 +23,28 @@ Page {
     function sell(batchId) {
         SellCards.show(screen, batchId, vault.availableOf(batchId), [], function(result) { })
     }
+    function openRouterCheck() {
+        if (!vault.routerIsDemo()) {
+            vault.openRouterCheck(screen)
+            return
+        }
+        const dialog = noRouterDialog.createObject(screen)
+        dialog.answered.connect(function(v) { if (v === "settings" && screen.shown) AppNavigator.openRouterSettings() })
+        dialog.open()
+    }
     Component.onDestruction: shown = false
+
+    Component {
+        id: noRouterDialog
+        AskDialog {
+            objectName: "noRouterDialog"
+            title: "لا يوجد راوتر محفوظ"
+            iconName: "science"
+            iconColor: "#E65100"
+            text: "المزامنة تحتاج راوتراً حقيقياً. اضبط عنوان الراوتر واحفظه من الإعدادات."
+            answers: [{ label: "إغلاق", value: "", kind: "text" }, { label: "فتح الإعدادات", value: "settings", kind: "filled" }]
+        }
+    }
 
     VaultScreenController {
         id: vault
@@ -54,6 +75,9 @@ Page {
                 objectName: "lookupButton"
                 iconName: "search"
                 tooltip: "بحث عن كارت"
+                pressAction: function() {
+                    if (screen.StackView.view) screen.StackView.view.push("qrc:/Tavix/Vault/CardLookupScreen.qml")
+                }
             },
             HeaderIconButton {
                 id: moreButton
@@ -77,10 +101,10 @@ Page {
         objectName: "vaultMenu"
         Repeater {
             model: [
-                { key: "sync", label: "مزامنة مع الراوتر", subtitle: "فحص الدفعات غير المتزامنة وإعادة رفعها", ready: false },
+                { key: "sync", label: "مزامنة مع الراوتر", subtitle: "فحص الدفعات غير المتزامنة وإعادة رفعها", ready: true },
                 { key: "users", label: "مستخدمو الهوتسبوت", subtitle: "كل المستخدمين على الراوتر", ready: true },
-                { key: "bulkDelete", label: "حذف جماعي", subtitle: "حذف الملغاة والمنتهية دفعةً واحدة", ready: false },
-                { key: "cleanup", label: "تنظيف البيانات التجريبية", subtitle: "", ready: false },
+                { key: "bulkDelete", label: "حذف جماعي", subtitle: "حذف الملغاة والمنتهية دفعةً واحدة", ready: true },
+                { key: "cleanup", label: "تنظيف البيانات التجريبية", subtitle: "", ready: true },
                 { key: "refresh", label: "تحديث", subtitle: "", ready: true }
             ]
             MenuItem {
@@ -105,6 +129,9 @@ Page {
                 }
                 onTriggered: {
                     if (modelData.key === "refresh") vault.refresh()
+                    else if (modelData.key === "sync") screen.openRouterCheck()
+                    else if (modelData.key === "bulkDelete") vault.openBulkDelete(screen)
+                    else if (modelData.key === "cleanup") vault.openCleanup(screen)
                     else if (modelData.key === "users" && screen.StackView.view)
                         screen.StackView.view.push("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml", { initialFilter: "all" })
                 }
@@ -238,6 +265,8 @@ Page {
                     radius: 14
                     color: Theme.alpha("#FFB300", Theme.dark ? 0.16 : 0.14)
                     border.color: Theme.alpha("#FFB300", 0.45)
+                    TapHandler { onTapped: vault.openCleanup(screen) }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                     RowLayout {
                         id: demoRow
                         x: 12

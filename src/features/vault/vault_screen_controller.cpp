@@ -9,8 +9,13 @@
 #include "core/utils/tasks.h"
 #include "engines/template/templates/template_registry.h"
 #include "features/cards/cards_providers.h"
+#include "features/vault/bulk_delete_controller.h"
+#include "features/vault/demo_cleanup.h"
+#include "features/vault/router_check.h"
 #include "features/vault/vault_look.h"
 #include "features/vault/vault_providers.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
+#include "infrastructure/mikrotik/mikrotik_client.h"
 #include "infrastructure/mikrotik/router_text.h"
 
 using namespace Qt::StringLiterals;
@@ -352,6 +357,16 @@ void VaultScreenController::rebuild() {
     }
     m_batches.setRows(std::move(tiles));
     Q_EMIT changed();
+}
+
+void VaultScreenController::openBulkDelete(QQuickItem *host) { spawn(showBulkDeleteSheet(host), u"bulk delete sheet"_s); }
+
+void VaultScreenController::openCleanup(QQuickItem *host) { spawn(showDemoCleanupSheet(host), u"demo cleanup"_s); }
+
+void VaultScreenController::openRouterCheck(QQuickItem *host) { spawn(showRouterCheckSheet(host), u"router check"_s); }
+
+bool VaultScreenController::routerIsDemo() const {
+    return m_container && m_container->read(mikrotik::mikrotikClientProvider)->isDemo();
 }
 
 } // namespace tavix::vault

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -91,6 +92,13 @@ public:
     Q_INVOKABLE QVariantMap quickActions(const QString &batchId) const;
     // Generated plus printed cards of the batch's summary (0 without one).
     Q_INVOKABLE int availableOf(const QString &batchId) const;
+
+    // The maintenance sheets of the more menu (and the demo banner) over the window of `host`.
+    Q_INVOKABLE void openBulkDelete(QQuickItem *host);
+    Q_INVOKABLE void openCleanup(QQuickItem *host);
+    Q_INVOKABLE void openRouterCheck(QQuickItem *host);
+    // The demo client is in place: the router check asks for a router first.
+    Q_INVOKABLE bool routerIsDemo() const;
 
     QCoro::Task<> runRefresh();
     QCoro::Task<> runSyncRemovals();

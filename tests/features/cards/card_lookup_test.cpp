@@ -47,8 +47,8 @@ TEST_F(CardLookupTest, QueriesAreNormalisedAndWildcardsAreLiteral) {
     EXPECT_EQ(CardLookupService::normalizeQuery(u" ١٬٢ ٣ "_s), u"123"_s);
 }
 
-TEST_F(CardLookupTest, ExactMatchesFirstThenNewestSerialAtMostFifty) {
-    for (int i = 1; i <= 60; ++i) {
+TEST_F(CardLookupTest, ExactMatchesFirstThenNewestSerialAtMostAHundred) {
+    for (int i = 1; i <= 120; ++i) {
         card(u"MO-"_s + QString::number(i).rightJustified(6, u'0'), i, u"user"_s + QString::number(i));
     }
     card(u"ZZ-USER"_s, 1000, u"zz"_s);
@@ -59,10 +59,10 @@ TEST_F(CardLookupTest, ExactMatchesFirstThenNewestSerialAtMostFifty) {
     EXPECT_EQ(byId[1], u"MO-900001"_s); // the user name in another case is only a match
 
     const QStringList many = found(u"user"_s);
-    ASSERT_EQ(many.size(), 50);
+    ASSERT_EQ(many.size(), 100);
     EXPECT_EQ(many[0], u"MO-900001"_s);
     EXPECT_EQ(many[1], u"ZZ-USER"_s);
-    EXPECT_EQ(many.last(), u"MO-000013"_s);
+    EXPECT_EQ(many.last(), u"MO-000023"_s);
 }
 
 TEST_F(CardLookupTest, ResultsCarryResellerPriceAndModeEvenForOtherRouters) {
