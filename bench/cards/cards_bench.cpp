@@ -1,8 +1,10 @@
-// The card store's list and count queries over a vault of 100,000 cards on two routers.
+// The card store's list and count queries, and the card lookup's search, over a vault of 100,000
+// cards on two routers.
 //
 //   build-release/bench-bin/bench_cards
 
 #include "core/db/app_database.h"
+#include "features/cards/card_lookup.h"
 #include "features/cards/cards_repository.h"
 #include "support/wait.h"
 
@@ -117,6 +119,19 @@ void BM_StoreFindByUsernames500(benchmark::State &state) {
     runTask(state, [] { return vault().store->findByUsernames(vault().someNames); });
 }
 BENCHMARK(BM_StoreFindByUsernames500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One search of the lookup screen: user names are "user<serial>", ids "MO-" and six digits.
+void BM_LookupSearch(benchmark::State &state, QString query) {
+    vault();
+    const CardLookupService lookup(vault().app->db());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(test::waitFor(lookup.search(query)));
+    }
+}
+BENCHMARK_CAPTURE(BM_LookupSearch, usernameFragment, u"er4321"_s)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LookupSearch, idFragment, u"-0987"_s)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LookupSearch, serial, u"54321"_s)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LookupSearch, noHit, u"zzqx"_s)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
