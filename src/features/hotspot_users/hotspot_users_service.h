@@ -4,6 +4,7 @@
 #include "core/utils/shared_task.h"
 #include "engines/batch/router_user_format.h"
 #include "features/cards/card_status.h"
+#include "features/hotspot_users/card_edit.h"
 #include "features/hotspot_users/hotspot_user_view.h"
 #include "features/hotspot_users/reconcile_plan.h"
 #include "infrastructure/mikrotik/hotspot_records.h"
@@ -167,6 +168,18 @@ public:
     QCoro::Task<int> repairUptimeCaps(QList<HotspotUserView> views, Progress progress = {});
     QCoro::Task<WrongCapsFix> fixWrongCaps(QList<HotspotUserView> views, bool clearPlain, Progress progress = {});
     QCoro::Task<> extendValidity(HotspotUserView view, std::chrono::seconds extra);
+
+    // ---- editing cards in use ----
+    // The plan of the edit for the view, with the format in force and the clock's time.
+    QCoro::Task<CardEditPlan> planEdit(HotspotUserView view, CardEdit edit);
+    // Writes the plan to the router step by step, drops the session, stores the vault card's new
+    // labels and records "card.edited". `doneBefore`: the steps a failed attempt at this edit
+    // already did (CardEditException::done); a counter reset among them is not sent again, as it
+    // would erase what was used since.
+    QCoro::Task<CardEditReport> applyEdit(HotspotUserView view, CardEdit edit, QStringList doneBefore = {});
+    // Each view in turn with its own plan; failures are kept per user name and the loop goes on.
+    QCoro::Task<BulkEditReport> applyEditToAll(QList<HotspotUserView> views, CardEdit edit,
+                                               QHash<QString, QStringList> doneBefore = {});
 
     // ---- import into the vault ----
     QCoro::Task<HotspotImportResult> importToVault(QStringList names, QString cardPrefix,

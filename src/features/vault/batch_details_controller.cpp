@@ -700,12 +700,14 @@ QCoro::Task<> BatchDetailsController::runEdit(HotspotCard card, CardBatch batch)
     m_editReading = true;
     Q_EMIT progressChanged();
     QString message;
-    bool found = false;
+    std::optional<mikrotik::RouterHotspotUser> found;
     try {
         std::shared_ptr<mikrotik::MikroTikClient> client = m_container->read(mikrotik::mikrotikClientProvider);
         const QList<mikrotik::RouterHotspotUser> users = co_await client->listHotspotUsers();
         for (const mikrotik::RouterHotspotUser &user : users) {
-            found = found || user.name == card.username;
+            if (user.name == card.username) {
+                found = user; // the last one when the router lists the name twice
+            }
         }
         if (!found) {
             message = u"هذا الكارت غير موجود على الراوتر — زامن الدفعة أولاً"_s;
@@ -726,7 +728,7 @@ QCoro::Task<> BatchDetailsController::runEdit(HotspotCard card, CardBatch batch)
         Q_EMIT editPlaceholderRequested(u"تعديل الكارت "_s + card.username);
         co_return;
     }
-    const bool edited = co_await editOpener()(m_host, card, batch);
+    const bool edited = co_await editOpener()(m_host, card, batch, *found);
     if (edited && *alive && self && m_container) {
         cards::bumpVaultVersion(*m_container);
     }

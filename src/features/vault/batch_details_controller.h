@@ -8,6 +8,7 @@
 #include "features/cards/card_validity.h"
 #include "features/cards/hotspot_card.h"
 #include "features/vault/rows_model.h"
+#include "infrastructure/mikrotik/hotspot_records.h"
 
 #include <QObject>
 #include <QPointer>
@@ -198,10 +199,10 @@ public:
     QCoro::Task<> runEdit(cards::HotspotCard card, cards::CardBatch batch);
     QCoro::Task<> runPreviewAction(QString channel);
 
-    // The card editor of the hotspot users screen; none until it is wired, and then the seam
-    // says "not available".
+    // The card limits editor, given the card's full router user record; none until it is
+    // installed, and then the seam says "not available".
     using CardEditOpener = std::function<QCoro::Task<bool>(QQuickItem *host, cards::HotspotCard card,
-                                                           cards::CardBatch batch)>;
+                                                           cards::CardBatch batch, mikrotik::RouterHotspotUser user)>;
     static void setCardEditOpener(CardEditOpener opener);
 
     // The window's snack bar, once the current message is hidden; nothing once the screen is gone.
