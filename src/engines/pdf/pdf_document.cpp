@@ -43,10 +43,11 @@ QFont registeredFont(const QByteArray &data, const QByteArray &latin, bool bold)
     QFont font;
     font.setFamilies(families);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    // No ligatures or kerning where the script does not need them: a password "ff3ee5" drawn with
-    // the "ff" ligature is one glyph that text tools read back as "f", so a copied or searched
-    // password came out wrong. Arabic is still shaped.
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+    font.setStyleStrategy(QFont::PreferOutline);
+    // A letter spacing, however small, keeps the shaper from joining Latin letters into ligatures
+    // (scripts that need joining, Arabic among them, are shaped as before): a password "ff3ee5"
+    // drawn with the "ff" ligature is one glyph that text tools read back as "f".
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.001);
     return font;
 }
 

@@ -133,6 +133,11 @@ TEST_F(CardSheetTest, OnlyThePackagedFacesAreEmbeddedAndLatinValuesKeepTheirOrde
     EXPECT_FALSE(text.contains(u"GB 1"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"u07919k"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"ffi3fl"_s)) << text.toStdString();
+    // ... while the Arabic labels stay joined: the PDF's own text maps the glyphs of "المستخدم" to
+    // their initial, medial and final forms, not to letters standing apart.
+    const QString raw = test::runTool(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-enc"_s, u"UTF-8"_s,
+                                                       file.path(), u"-"_s});
+    EXPECT_TRUE(raw.contains(u"\uFEDF\uFEE4\uFEB4\uFE98\uFEA8\uFEAA"_s)) << raw.toStdString();
     const QImage card = file.render(1, 300, QRectF(400, 0, 195.28, 60));
     ASSERT_FALSE(card.isNull());
     // For a person to look at: TAVIX_KEEP_RENDERS=<folder> keeps the picture there.

@@ -1,9 +1,13 @@
 // The studio's views rendered offscreen: the QR box decodes to the card's payload byte for byte,
 // painters skip unchanged inputs, a page whose grid does not fit shows the geometry's message,
-// the motif layer draws what the printed card draws, and the form controls report through their
-// signals.
+// the motif layer draws what the printed card draws, the previews show what the PDF prints, and
+// the form controls report through their signals.
 
 #include "app/theme/app_style.h"
+#include "engines/layout/page_geometry.h"
+#include "engines/pdf/pdf_engine.h"
+#include "engines/support/engine_test_support.h"
+#include "engines/template/card_sheet_document.h"
 #include "engines/template/card_motif.h"
 #include "engines/template/card_sheet_settings.h"
 #include "engines/template/card_widgets.h"
@@ -12,6 +16,7 @@
 #include "support/test_paths.h"
 #include "support/wait.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
@@ -252,5 +257,140 @@ TEST_F(StudioViewsTest, MotifLayerDrawsWhatThePrintedCardDraws) {
         }
         EXPECT_GT(want, 100) << motif;
         EXPECT_NEAR(inkOf(shown), want, want * 0.05 + 20) << "motif " << motif;
+    }
+}
+
+// The studio's previews beside the printed sheet of the same cards (classic, QR on, a custom field,
+// a logo, the default sheet): the live preview's QR carries the login link the PDF's first cell
+// decodes to, and the page preview fills the same cells from the top right. TAVIX_KEEP_RENDERS=<folder> keeps the pairs side by side to look at.
+TEST_F(StudioViewsTest, PreviewsShowWhatThePdfPrints) {
+    test::usePackagedDataDirectory();
+    templates::CardSheetSettings settings;
+    settings.networkName = u"نت الحي"_s;
+    settings.currency = u"ج"_s;
+    settings.qrCard = true;
+    settings.loginGateway = u"10.5.50.1"_s;
+    settings.customFields = {{u"branch"_s, u"الفرع"_s, u"الشمالي"_s, true}};
+    settings.hasLogoImage = true;
+    settings = settings.toggleField(templates::CardField::logo, true);
+    QImage logoImage(96, 96, QImage::Format_ARGB32);
+    logoImage.fill(Qt::transparent);
+    {
+        QPainter p(&logoImage);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0xE5, 0x39, 0x35));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(8, 8, 80, 80);
+    }
+    QByteArray logo;
+    {
+        QBuffer buffer(&logo);
+        buffer.open(QIODevice::WriteOnly);
+        logoImage.save(&buffer, "PNG");
+    }
+
+    QVariantList previewCards;
+    std::vector<templates::CardValues> printed;
+    for (int n = 1; n <= 20; ++n) {
+        cards::HotspotCard c = card(QString::number(48213900 + n * 7), QString::number(5500 + n));
+        c.id = u"MO-%1"_s.arg(n, 6, 10, QLatin1Char('0'));
+        c.serial = n;
+        c.price = 5;
+        c.dataQuota = u"2 GB"_s;
+        previewCards.append(print_studio::CardPreviewModel::cardToMap(c));
+        const QMap<QString, QString> map = c.toPrintMap(CardTimeMode::Usage, QString());
+        templates::CardValues values;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            values.insert(it.key(), it.value());
+        }
+        printed.push_back(std::move(values));
+    }
+    const QString payload = u"http://10.5.50.1/login?username=48213907&password=5501"_s;
+
+    pdf::PdfAssets assets = test::packagedAssets();
+    assets.images.insert(u"logo"_s, logo);
+    auto spec = std::make_shared<templates::CardSheetSpec>(u"B20261216-001"_s, printed, u"نت الحي"_s, settings);
+    const test::PdfFile pdfFile(test::waitFor(pdf::PdfEngine().render(spec, assets), std::chrono::seconds(120)));
+    const layout::PageGeometry geometry = layout::PageGeometry::compute(settings.layout);
+    const layout::RectPt first = geometry.cells().front();
+    const QRectF firstCell(first.x, first.y, first.width, first.height);
+    EXPECT_GT(firstCell.center().x(), 595.28 / 2) << "the first card stands on the right";
+    EXPECT_EQ(pdfFile.qrText(1, 600, firstCell).toStdString(), payload.toStdString());
+
+    constexpr int dpi = 100;
+    const QImage pdfPage = pdfFile.render(1, dpi);
+    ASSERT_FALSE(pdfPage.isNull());
+    ASSERT_NE(load("Row { PagePreview { objectName: \"page\"; width: " + QByteArray::number(pdfPage.width()) +
+                       "; pageIndex: 0; pageCount: 1; title: \"B20261216-001\" } }",
+                   QSize(pdfPage.width() + 40, pdfPage.height() + 40)),
+              nullptr);
+    QQuickItem *page = find("page");
+    page->setProperty("settings", settings.toJsonString());
+    page->setProperty("cards", previewCards);
+    page->setProperty("logoImage", logo);
+    const auto grabbed = [](QQuickItem *item, QSize size = QSize()) {
+        const QSharedPointer<QQuickItemGrabResult> grab = item->grabToImage(size);
+        bool ready = false;
+        QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready] { ready = true; });
+        EXPECT_TRUE(test::waitUntil([&] { return ready; }));
+        return grab->image();
+    };
+    QTest::qWait(300);
+    const QImage pagePreview = grabbed(page);
+    // The page preview's first cell holds ink where the PDF's does, and the mirrored cell is empty
+    // on both (the page has 20 of its 102 cards, filled from the top right).
+    const auto inkShare = [](const QImage &image, const QRectF &pt, double scaleX, double scaleY) {
+        const QRect px = QRectF(pt.x() * scaleX, pt.y() * scaleY, pt.width() * scaleX, pt.height() * scaleY).toRect();
+        int ink = 0;
+        int all = 0;
+        for (int y = px.top(); y <= px.bottom(); ++y) {
+            for (int x = px.left(); x <= px.right(); ++x) {
+                if (image.valid(x, y)) {
+                    ++all;
+                    ink += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+                }
+            }
+        }
+        return all == 0 ? 0.0 : double(ink) / all;
+    };
+    const layout::RectPt lastRowCell = geometry.cells().back();
+    const QRectF emptyCell(lastRowCell.x, lastRowCell.y, lastRowCell.width, lastRowCell.height);
+    for (const auto &[name, image] : {std::pair{"pdf", pdfPage}, std::pair{"preview", pagePreview}}) {
+        const double sx = image.width() / 595.28;
+        const double sy = image.height() / 841.89;
+        EXPECT_GT(inkShare(image, firstCell, sx, sy), 0.02) << name;
+        EXPECT_LT(inkShare(image, emptyCell, sx, sy), 0.005) << name;
+    }
+
+    // The first card alone, at the PDF cell's size in pixels at 300 dpi.
+    const QImage pdfCard = pdfFile.render(1, 300, firstCell);
+    ASSERT_NE(load("CardLivePreview { objectName: \"card\"; width: " + QByteArray::number(pdfCard.width()) +
+                       "; height: " + QByteArray::number(pdfCard.height()) + " }",
+                   pdfCard.size() + QSize(40, 40)),
+              nullptr);
+    QQuickItem *preview = find("card");
+    preview->setProperty("settings", settings.toJsonString());
+    preview->setProperty("cardData", previewCards.front());
+    preview->setProperty("logoImage", logo);
+    QTest::qWait(300);
+    // The box's drawing is read back by QrBoxDecodesToThePayload; here it carries the PDF's text.
+    auto *model = QQmlProperty::read(preview, u"previewModel"_s).value<print_studio::CardPreviewModel *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->qrPayload().toStdString(), payload.toStdString());
+    EXPECT_TRUE(find("qrBox")->isVisible());
+    const QImage cardPreview = grabbed(preview);
+
+    if (const QString keep = qEnvironmentVariable("TAVIX_KEEP_RENDERS"); !keep.isEmpty()) {
+        const auto sideBySide = [](const QImage &left, const QImage &right) {
+            QImage joined(left.width() + right.width() + 24, std::max(left.height(), right.height()),
+                          QImage::Format_ARGB32);
+            joined.fill(QColor(0x80, 0x80, 0x80));
+            QPainter p(&joined);
+            p.drawImage(0, 0, left);
+            p.drawImage(left.width() + 24, 0, right);
+            return joined;
+        };
+        sideBySide(pdfPage, pagePreview).save(QDir(keep).filePath(u"page-pdf-vs-preview.png"_s));
+        sideBySide(pdfCard, cardPreview).save(QDir(keep).filePath(u"card-pdf-vs-preview.png"_s));
     }
 }
