@@ -92,6 +92,10 @@ Page {
     function openVault() { openPlaceholder("المخزن", "inventory_2") }
     function openRouterScripts() { openPlaceholder("سكربتات الراوتر", "code") }
     function openProfiles() { openPlaceholder("البروفايلات", "tune") }
+    // One page of the sheet on the whole window, from the header and the layout step.
+    function openPagePreview() {
+        if (screen.shown) openPage(fullPagePreview, { ctl: ctl })
+    }
     function exportCommands() {
         if (ctl.hasResult && screen.shown) ctl.exportCommands(screen)
     }
@@ -234,7 +238,12 @@ Page {
                     tooltip: screen.previewShown ? "إخفاء معاينة الكارت" : "إظهار معاينة الكارت"
                     pressAction: function() { screen.previewShown = !screen.previewShown }
                 }
-                // The page preview button of the layout step stands here.
+                HeaderIconButton {
+                    objectName: "pagePreviewButton"
+                    iconName: "grid_view"
+                    tooltip: "معاينة الصفحة"
+                    pressAction: function() { screen.openPagePreview() }
+                }
                 HeaderChip {
                     objectName: "newBatchButton"
                     visible: ctl.hasResult
@@ -358,4 +367,5 @@ Page {
     Component { id: exportMenu; ExportMenuSheet { } }
     Component { id: pdfPage; PdfPreviewPage { } }
     Component { id: placeholderPage; StudioPlaceholderPage { } }
+    Component { id: fullPagePreview; FullPagePreview { } }
 }

@@ -4,6 +4,7 @@
 #include "core/state/provider_container.h"
 #include "engines/batch/expiry_enforcement.h"
 #include "engines/template/card_element_tweak.h"
+#include "engines/template/card_preset.h"
 #include "engines/template/card_theme.h"
 #include "features/cards/hotspot_card.h"
 #include "features/print_studio/studio_state.h"
@@ -53,6 +54,17 @@ public:
     void clearResult();
     // The result's first n cards, else n sample cards made from the params.
     QList<cards::HotspotCard> previewCards(int n) const;
+
+    // ---- saved designs ----
+    // The whole design becomes the preset's, except the network identity and the pictures.
+    void applyPreset(const templates::CardPreset &preset);
+    // The stored list; anything unreadable gives an empty one.
+    QCoro::Task<std::vector<templates::CardPreset>> loadPresets();
+    // Adds the current design under `name` and gives the new list. Fails with ArgumentError for
+    // a refused name, StateError when the list is full, and the store's refusal for a guest.
+    QCoro::Task<std::vector<templates::CardPreset>> savePreset(QString name);
+    // Drops every preset of exactly that name and gives the list left.
+    QCoro::Task<std::vector<templates::CardPreset>> deletePreset(QString name);
 
     // ---- generation ----
     QCoro::Task<batch::ExpiryEnforcement> checkEnforcement();

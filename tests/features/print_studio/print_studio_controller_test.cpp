@@ -1,6 +1,8 @@
 // The studio controller on a real database file: what it restores, what it stores and when,
 // its images, its preview cards and the generation flow through the real engines.
 
+#include "studio_fixture.h"
+
 #include "core/media/media_store.h"
 #include "core/routers/active_router.h"
 #include "core/security/emergency_lock.h"
@@ -33,29 +35,8 @@ namespace {
 const QString paramsKey = u"studio.last_params.v1"_s;
 const QString settingsKey = u"studio.last_settings.v2"_s;
 
-class PrintStudioControllerTest : public test::ContainerTest {
+class PrintStudioControllerTest : public test::StudioTest {
 protected:
-    void SetUp() override {
-        ContainerTest::SetUp();
-        test::usePackagedDataDirectory();
-        clock->set(QDateTime(QDate(2026, 3, 7), QTime(9, 30)));
-        account->signInAsOperator();
-        media = media::MediaStore::create(test::scratchDir() + u"/data"_s);
-        container->overrideWithValue(media::mediaStoreProvider, media);
-        future(routers::activeRouterIdProvider);
-    }
-
-    std::shared_ptr<settings::SettingsStore> store() { return read(settings::settingsStoreProvider); }
-    void put(const QString &key, const QString &value) { test::waitFor(store()->set(key, value)); }
-    std::optional<QString> stored(const QString &key) { return test::waitFor(store()->get(key)); }
-
-    PrintStudioController &open() {
-        studio = read(printStudioProvider);
-        test::waitFor(studio->initialized());
-        return *studio;
-    }
-    const StudioState &state() const { return studio->state(); }
-
     templates::CardSheetSettings storedDesign() {
         return templates::CardSheetSettings::fromJsonString(stored(settingsKey).value_or(QString()));
     }
@@ -76,9 +57,6 @@ protected:
         return test::waitFor(db()->queryValue(u"SELECT "_s + column + u" FROM batches WHERE id = ?"_s, {id}))
             .toString();
     }
-
-    std::shared_ptr<media::MediaStore> media;
-    std::shared_ptr<PrintStudioController> studio;
 };
 
 TEST_F(PrintStudioControllerTest, WithoutStoredParamsTheRoutersDefaultTimeModeApplies) {
