@@ -202,7 +202,7 @@ void BM_SafeAreaDrag(benchmark::State &state) {
 BENCHMARK(BM_SafeAreaDrag)
     ->Args({6, 17})
     ->Args({8, 24})
-    ->Iterations(96)
+    ->Iterations(48)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

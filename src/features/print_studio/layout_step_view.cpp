@@ -13,6 +13,9 @@ namespace layout_texts {
 
 QString mm(double value) { return QString::number(value, 'f', 0); }
 
+// Latin text kept in its own order inside an Arabic line.
+QString ltr(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
+
 QString modeLabel(layout::SmartLayoutMode mode) {
     switch (mode) {
     case layout::SmartLayoutMode::maxDensity:
@@ -39,8 +42,8 @@ QString modeIcon(layout::SmartLayoutMode mode) {
 
 QString suggestionLabel(const layout::LayoutSuggestion &s) {
     return modeLabel(s.mode) + u" — "_s + QString::number(s.columns) + u" × "_s + QString::number(s.rows) +
-           u" = "_s + QString::number(s.columns * s.rows) + u" كارت/صفحة ("_s + mm(s.geometry.cardWidthMm()) +
-           u" × "_s + mm(s.geometry.cardHeightMm()) + u" mm)"_s;
+           u" = "_s + QString::number(s.columns * s.rows) + u" كارت/صفحة ("_s + ltr(mm(s.geometry.cardWidthMm()) +
+           u" × "_s + mm(s.geometry.cardHeightMm()) + u" mm"_s) + u")"_s;
 }
 
 QString gridPill(const layout::PageGeometry &geometry) {

@@ -72,9 +72,9 @@ TEST_F(StudioExtrasTest, TheDefaultSheetShowsItsGridAndThreeSuggestionsNoneSelec
     EXPECT_FALSE(view.tooSmall());
     EXPECT_EQ(view.geometryError(), QString());
     EXPECT_EQ(labels(view.suggestions()),
-              QStringList({u"أقصى عدد — 7 × 19 = 133 كارت/صفحة (28 × 14 mm)"_s,
-                           u"قياسي — 6 × 16 = 96 كارت/صفحة (32 × 17 mm)"_s,
-                           u"كبير — 3 × 9 = 27 كارت/صفحة (66 × 31 mm)"_s}));
+              QStringList({u"أقصى عدد — 7 × 19 = 133 كارت/صفحة (\u206628 × 14 mm\u2069)"_s,
+                           u"قياسي — 6 × 16 = 96 كارت/صفحة (\u206632 × 17 mm\u2069)"_s,
+                           u"كبير — 3 × 9 = 27 كارت/صفحة (\u206666 × 31 mm\u2069)"_s}));
     for (const QVariant &s : view.suggestions()) {
         EXPECT_FALSE(s.toMap().value(u"selected"_s).toBool());
     }

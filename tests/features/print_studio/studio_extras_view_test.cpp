@@ -125,7 +125,7 @@ TEST_F(StudioExtrasViewTest, PillsAndPreviewsFollowTheDesign) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(shows("fullPageOn"));
     EXPECT_TRUE(shows("pageStepping"));
-    EXPECT_EQ(warnings, QStringList());
+    EXPECT_EQ(warnings.join(u"\n"_s).toStdString(), std::string());
 }
 
 } // namespace

@@ -61,22 +61,26 @@ Item {
         LayoutMirroring.childrenInherit: true
 
         Repeater {
-            model: pm.cells
+            model: pm.cellCount
             Item {
-                x: modelData.x
-                y: modelData.y
-                width: modelData.width
-                height: modelData.height
+                id: cellItem
+                required property int index
+                // Read again at every rebuild of the page (all of the model's values change together).
+                readonly property var cell: pm.scale, pm.cellAt(index)
+                x: cell.x
+                y: cell.y
+                width: cell.width
+                height: cell.height
                 CardLivePreview {
                     // Drawn at 2 pixels per point and scaled into the cell.
-                    width: modelData.boxWidth
-                    height: modelData.boxHeight
+                    width: cellItem.cell.boxWidth
+                    height: cellItem.cell.boxHeight
                     scale: Math.min(parent.width / width, parent.height / height)
                     transformOrigin: Item.TopLeft
                     LayoutMirroring.enabled: true
                     LayoutMirroring.childrenInherit: true
                     settings: page.settings
-                    cardData: modelData.card
+                    cardData: cellItem.cell.card
                     backgroundImage: page.backgroundImage
                     logoImage: page.logoImage
                     timeMode: page.timeMode

@@ -86,6 +86,7 @@ void PagePreviewModel::setPageWidth(qreal width) {
 }
 
 void PagePreviewModel::rebuild() {
+    const qsizetype cellsBefore = m_cells.size();
     m_cells.clear();
     m_ticks.clear();
     m_footer.clear();
@@ -120,7 +121,15 @@ void PagePreviewModel::rebuild() {
                     {u"x"_s, f.area.x()},         {u"y"_s, f.area.y()},
                     {u"width"_s, f.area.width()}, {u"fontSize"_s, f.fontSize}};
     }
+    // Cells that go are removed before the others read their new values, cells that come are
+    // made after.
+    if (m_cells.size() < cellsBefore) {
+        Q_EMIT cellCountChanged();
+    }
     Q_EMIT changed();
+    if (m_cells.size() > cellsBefore) {
+        Q_EMIT cellCountChanged();
+    }
 }
 
 } // namespace tavix::print_studio

@@ -44,6 +44,9 @@ class PagePreviewModel : public QObject {
     Q_PROPERTY(qreal pageHeight READ pageHeight NOTIFY changed)
     Q_PROPERTY(qreal scale READ scale NOTIFY changed)
     Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
+    // The number of filled cells; a delegate per cell reads its own with cellAt, so that the
+    // delegates stay when only the design changes.
+    Q_PROPERTY(int cellCount READ cellCount NOTIFY cellCountChanged)
     Q_PROPERTY(bool cropMarks READ cropMarks NOTIFY changed)
     Q_PROPERTY(QVariant ticks READ ticks NOTIFY changed)
     Q_PROPERTY(bool showFooter READ showFooter NOTIFY changed)
@@ -69,6 +72,8 @@ public:
     qreal pageHeight() const { return m_pageHeight; }
     qreal scale() const { return m_scale; }
     QVariantList cells() const { return m_cells; }
+    int cellCount() const { return int(m_cells.size()); }
+    Q_INVOKABLE QVariantMap cellAt(int index) const { return m_cells.value(index).toMap(); }
     bool cropMarks() const { return m_geometry && m_geometry->layout().cropMarks; }
     QVariant ticks() const { return QVariant::fromValue(m_ticks); }
     bool showFooter() const { return m_geometry && m_geometry->layout().showPageNumbers; }
@@ -76,6 +81,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void cellCountChanged();
 
 private:
     void rebuild();
