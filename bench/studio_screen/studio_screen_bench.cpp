@@ -158,9 +158,14 @@ private:
     QQuickItem *m_slider = nullptr;
 };
 
+// Made by the first benchmark and ended before the application object.
+std::unique_ptr<StudioOnScreen> onScreen;
+
 StudioOnScreen &screen() {
-    static StudioOnScreen instance;
-    return instance;
+    if (!onScreen) {
+        onScreen = std::make_unique<StudioOnScreen>();
+    }
+    return *onScreen;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -214,5 +219,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    onScreen.reset();
     return 0;
 }
