@@ -126,6 +126,7 @@ Item {
                         entryIcon: "inventory_2"
                         entryRoute: "qrc:/Tavix/Vault/VaultScreen.qml"
                         scriptsEntry: index === 0
+                        usersEntry: index === 0
                     }
                 }
                 Component {

@@ -17,8 +17,10 @@ Page {
     property string entryLabel: ""
     property string entryIcon: ""
     property url entryRoute
-    // The dashboard's stand-in also offers the router scripts screen until the dashboard is built.
+    // The dashboard's stand-in also offers the router scripts and hotspot users screens until the
+    // dashboard is built.
     property bool scriptsEntry: false
+    property bool usersEntry: false
 
     header: GradientHeader {
         title: tab.title
@@ -46,15 +48,26 @@ Page {
         iconName: tab.entryIcon
         onClicked: AppNavigator.push(tab.entryRoute)
     }
-    Button {
-        objectName: "routerScriptsEntry"
-        visible: tab.scriptsEntry
+    Row {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 32
-        kind: "tonal"
-        iconName: "terminal"
-        text: "سكربتات الراوتر"
-        onClicked: AppNavigator.push("qrc:/Tavix/RouterScripts/Screen/RouterScriptsScreen.qml")
+        spacing: 12
+        Button {
+            objectName: "hotspotUsersEntry"
+            visible: tab.usersEntry
+            kind: "tonal"
+            iconName: "people"
+            text: "مستخدمو الهوتسبوت"
+            onClicked: AppNavigator.push("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml")
+        }
+        Button {
+            objectName: "routerScriptsEntry"
+            visible: tab.scriptsEntry
+            kind: "tonal"
+            iconName: "terminal"
+            text: "سكربتات الراوتر"
+            onClicked: AppNavigator.push("qrc:/Tavix/RouterScripts/Screen/RouterScriptsScreen.qml")
+        }
     }
 }

@@ -12,7 +12,7 @@
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "router_sim.h"
-#include "support/container_fixture.h"
+#include "sim_router_fixture.h"
 #include "support/private_bus.h"
 #include "support/wait.h"
 
@@ -36,28 +36,8 @@ const QString userMenu = u"/ip/hotspot/user"_s;
 const QString activeMenu = u"/ip/hotspot/active"_s;
 const QString marker = u"new@vuvazuv.net"_s;
 
-class HotspotServiceTest : public test::ContainerTest {
+class HotspotServiceTest : public test::SimRouterTest {
 protected:
-    void SetUp() override {
-        ContainerTest::SetUp();
-        account->signInAsOperator();
-        sim.setLogin(u"admin"_s, u"secret"_s);
-        ASSERT_TRUE(sim.listen());
-        mikrotik::api::RouterOsApiConfig config;
-        config.host = u"127.0.0.1"_s;
-        config.user = u"admin"_s;
-        config.password = u"secret"_s;
-        config.port = sim.port();
-        config.clock = clock;
-        api = std::make_shared<mikrotik::api::RouterOsApiClient>(config);
-        current = api;
-        container->overrideWith(mikrotik::mikrotikClientProvider, [this](state::Ref &) { return current; });
-    }
-    void TearDown() override {
-        api->close();
-        ContainerTest::TearDown();
-    }
-
     std::shared_ptr<HotspotUsersService> service() { return read(hotspotUsersServiceProvider); }
 
     void routerUser(const QString &name, TextRow extra = {}) {
@@ -119,10 +99,6 @@ protected:
     QStringList audits(const QString &entity) {
         return rows(u"SELECT details_json FROM audit_log WHERE entity_id = ? ORDER BY id"_s, {entity});
     }
-
-    routersim::RouterSim sim;
-    std::shared_ptr<mikrotik::api::RouterOsApiClient> api;
-    std::shared_ptr<mikrotik::MikroTikClient> current;
 
 private:
     qint64 m_serial = 0;
