@@ -38,10 +38,10 @@ Dialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        DangerButton {
             objectName: "confirmAction"
             text: dialog.actionLabel
-            accent: dialog.danger ? Theme.error : Theme.primary
+            danger: dialog.danger
             onClicked: { dialog.accepted_ = true; dialog.close() }
         }
     }

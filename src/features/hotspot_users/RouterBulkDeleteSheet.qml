@@ -88,11 +88,10 @@ Drawer {
                     elide: Text.ElideRight
                 }
             }
-            Button {
+            DangerButton {
                 objectName: "bulkDeleteButton"
                 Layout.fillWidth: true
                 text: bulk.deleteText
-                accent: Theme.error
                 enabled: bulk.matchingCount > 0
                 onClicked: {
                     const q = bulk.question()
@@ -140,10 +139,9 @@ Drawer {
             footer: DialogButtonBox {
                 LayoutMirroring.enabled: true
                 Button { text: "إلغاء"; flat: true; onClicked: dialog.close() }
-                Button {
+                DangerButton {
                     objectName: "deleteForever"
                     text: "حذف نهائياً"
-                    accent: Theme.error
                     enabled: bulk.confirmEnabled(typed.text)
                     onClicked: { dialog.go = true; dialog.close() }
                 }

@@ -50,7 +50,8 @@ Drawer {
                     text: modelData.value
                     color: Theme.onSurface
                     font.pixelSize: 13
-                    horizontalAlignment: Text.AlignRight
+                    // The reading start: mirrored to the right in Arabic.
+                    horizontalAlignment: Text.AlignLeft
                 }
             }
         }
@@ -75,6 +76,7 @@ Drawer {
                 Text {
                     objectName: "detailsName"
                     Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: sheet.details.name || ""
                     font.family: "monospace"
                     font.bold: true
@@ -85,6 +87,7 @@ Drawer {
                     LayoutMirroring.enabled: false
                 }
                 StatusPill { text: sheet.details.stateLabel || ""; statusColor: sheet.details.stateColor || Theme.primary }
+                Item { Layout.fillWidth: true }
             }
 
             SectionCard {
