@@ -343,8 +343,10 @@ QCoro::Task<> LocalIdentity::linkPassword(QString email, QString password) {
 QCoro::Task<> LocalIdentity::updateDisplayName(QString displayName) {
     const QString uid = signedInUser().uid;
     std::shared_ptr<db::Database> db = co_await database();
-    co_await db->execute(u"UPDATE local_auth_accounts SET display_name = ? WHERE uid = ?"_s,
-                         displayName.isEmpty() ? QVariant() : QVariant(displayName), uid);
+    // A conditional inside the awaited call would be destroyed twice by GCC 12 (its QString
+    // released once too often): the value is a named local.
+    const QVariant stored = displayName.isEmpty() ? QVariant() : QVariant(displayName);
+    co_await db->execute(u"UPDATE local_auth_accounts SET display_name = ? WHERE uid = ?"_s, stored, uid);
     setUser(co_await readUser(uid));
 }
 

@@ -141,8 +141,8 @@ QCoro::Task<CardValidityMap> fetchCardValidity(std::shared_ptr<mikrotik::MikroTi
         co_return map;
     };
     QCoro::Task<CardValidityMap> asking = ask(client, names);
-    CardValidityMap map = co_await valueWithin(std::move(asking), clock ? clock : AppClock::system(), limit,
-                                               CardValidityMap());
+    std::shared_ptr<AppClock> timing = clock ? clock : AppClock::system();
+    CardValidityMap map = co_await valueWithin(std::move(asking), std::move(timing), limit, CardValidityMap());
     co_return map;
 }
 

@@ -317,7 +317,8 @@ QCoro::Task<> HotspotUsersService::setDisabled(QList<HotspotUserView> views, boo
         const QStringList names = namesOf(changed);
         co_await kickSessions(QSet<QString>(names.cbegin(), names.cend()));
     }
-    co_await finishBulk(disabled ? u"disable-users"_s : u"enable-users"_s, namesOf(changed), QJsonObject(), stopped);
+    const QString action = disabled ? u"disable-users"_s : u"enable-users"_s;
+    co_await finishBulk(action, namesOf(changed), QJsonObject(), stopped);
 }
 
 QCoro::Task<> HotspotUsersService::changeProfile(QList<HotspotUserView> views, QString profile, Progress progress) {

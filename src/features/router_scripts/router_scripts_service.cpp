@@ -169,7 +169,8 @@ QCoro::Task<> RouterScriptsService::setEnabled(ManagedItem item, bool enabled) {
     Q_UNUSED(item);
     m_guard->ensureNotGuest(enabled ? u"تفعيل سكربت"_s : u"تعطيل سكربت"_s);
     co_await m_client->setTtlRule(enabled);
-    co_await record(u"ttlRule"_s, enabled ? u"enable"_s : u"disable"_s);
+    const QString change = enabled ? u"enable"_s : u"disable"_s;
+    co_await record(u"ttlRule"_s, change);
 }
 
 QCoro::Task<QList<mikrotik::RouterLogEntry>> RouterScriptsService::logs() {

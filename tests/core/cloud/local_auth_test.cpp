@@ -82,6 +82,21 @@ TEST_F(LocalAuth, RegisteredAccountsSignInAgainUnderTheirTrimmedLowerCaseEmail) 
     EXPECT_EQ(states, (std::vector<std::optional<QString>>{std::nullopt, uid, std::nullopt, uid}));
 }
 
+// The name given at registration is released exactly as often as it is taken: one release too
+// many frees text the sign-up form still holds, and the heap breaks later at some other place.
+TEST_F(LocalAuth, ARegistrationReleasesTheNameItIsGivenOnce) {
+    QString name = QString::fromUtf8("سالم العلي");
+    const QString held = name;
+    ASSERT_FALSE(held.isDetached());
+    test::waitFor(service->registerUser(u"salem@example.com"_s, u"secret-1"_s, name));
+    const bool stillShared = !held.isDetached();
+    if (!stillShared) {
+        new QString(held); // kept for good, so that the test fails instead of freeing the text twice
+    }
+    EXPECT_TRUE(stillShared) << "the registration released the name once too often";
+    EXPECT_EQ(service->currentDisplayName(), held);
+}
+
 TEST_F(LocalAuth, RefusalsReadAsTheCloudsWithTheirCodes) {
     registered(u"taken@example.com"_s);
     test::waitFor(service->signOut());

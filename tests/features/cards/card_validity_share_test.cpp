@@ -103,6 +103,20 @@ TEST(CardValidity, FetchingNeverFails) {
     EXPECT_EQ(validityKeyOf({u"b"_s, u"a"_s, u"b"_s}), u"a,b"_s);
 }
 
+// A fetch releases the clock it is lent as often as it takes it: one release too many ends the
+// application's clock while the others still use it.
+TEST(CardValidity, AFetchReleasesTheClockItIsLentOnce) {
+    auto router = std::make_shared<mikrotik::test::InMemoryMikroTikClient>();
+    router->state.users << user(u"60"_s, u"new@vuvazuv.net"_s);
+    auto guarded = std::make_shared<mikrotik::LockGuardedMikroTikClient>(
+        router, [] { return std::shared_ptr<security::EmergencyLock>(); });
+    auto clock = std::make_shared<test::TestClock>();
+    const std::weak_ptr<test::TestClock> watch = clock; // keeps the count readable whatever happens
+    const CardValidityMap found = test::waitFor(fetchCardValidity(guarded, {u"u1"_s}, clock, std::chrono::seconds(10)));
+    EXPECT_EQ(found.keys(), QStringList{u"u1"_s});
+    EXPECT_EQ(watch.use_count(), 1);
+}
+
 TEST(CardShare, ArabicDurations) {
     const std::vector<std::pair<QString, QString>> cases{
         {u"1d2h"_s, u"يوم وساعتان"_s},      {u"90m"_s, u"ساعة و30 دقيقة"_s}, {u"12d"_s, u"12 يوم"_s},
