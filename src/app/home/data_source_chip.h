@@ -66,7 +66,9 @@ Q_SIGNALS:
     void popToRootRequested();
 
 private:
-    using QObject::QObject;
+    // Not constructible from outside: QML then takes its instance from create(), the one C++
+    // callers push to, rather than building one of its own that no one else sees.
+    AppNavigator() = default;
 };
 
 } // namespace tavix::home

@@ -85,12 +85,12 @@ Page {
         const stack = navigator()
         if (stack) stack.push(component, properties || {})
     }
+    function openVault() { AppNavigator.push("qrc:/Tavix/Vault/VaultScreen.qml") }
+    function openRouterScripts() { AppNavigator.push("qrc:/Tavix/RouterScripts/Screen/RouterScriptsScreen.qml") }
     // Screens that are not part of the application yet.
     function openPlaceholder(title, iconName) {
         openPage(placeholderPage, { title: title, iconName: iconName })
     }
-    function openVault() { openPlaceholder("المخزن", "inventory_2") }
-    function openRouterScripts() { openPlaceholder("سكربتات الراوتر", "code") }
     function openProfiles() { openPlaceholder("البروفايلات", "tune") }
     // One page of the sheet on the whole window, from the header and the layout step.
     function openPagePreview() {

@@ -14,11 +14,14 @@
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "router_sim.h"
+#include "app/home/data_source_chip.h"
 #include "support/container_fixture.h"
+#include "support/screen_view.h"
 #include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJSValue>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -191,4 +194,40 @@ TEST_F(PrintStudioSimTest, ANewProfileStaysSelectedOnceTheListIsReadAgain) {
     EXPECT_TRUE(std::any_of(profiles.begin(), profiles.end(), [](const routersim::TextRow &row) {
         return row.value(u"name"_s) == u"week"_s && row.value(u"shared-users"_s) == u"2"_s;
     }));
+}
+
+// The studio tab itself: the result banner's button leads to the vault and the refused
+// generation's dialog to the router scripts, the application's own screens, through the one
+// navigator that C++ callers and the window share.
+TEST_F(PrintStudioSimTest, TheBannerAndTheRefusalDialogOpenTheVaultAndTheRouterScripts) {
+    studio = read(printStudioProvider);
+    test::waitFor(studio->initialized());
+    test::ScreenView view(*container);
+    QQuickItem *screen = view.load("qrc:/Tavix/PrintStudio/PrintStudioScreen.qml");
+    studio->updateParams([](GenerationParams p) {
+        p.count = 3;
+        p.pushToRouter = false;
+        return p;
+    });
+    ASSERT_TRUE(test::waitFor(studio->generate(), seconds(60))) << studio->state().error.value_or(QString()).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return view.shows("vaultButton"); }));
+
+    QList<QUrl> opened;
+    QObject::connect(&home::AppNavigator::instance(), &home::AppNavigator::pushRequested, screen,
+                     [&](const QUrl &route) { opened << route; });
+    QJSValue tap = view.find("vaultButton")->property("tapAction").value<QJSValue>();
+    ASSERT_TRUE(tap.isCallable());
+    const QJSValue tapped = tap.call();
+    EXPECT_FALSE(tapped.isError()) << tapped.toString().toStdString();
+    QMetaObject::invokeMethod(screen, "openBlockedDialog", Q_ARG(QVariant, QVariant(u"لا يوجد حد للوقت"_s)));
+    QObject *dialog = screen->findChild<QObject *>(u"studioChoiceDialog"_s);
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "answered", Q_ARG(QString, u"scripts"_s));
+
+    const QList<QUrl> expected{QUrl(u"qrc:/Tavix/Vault/VaultScreen.qml"_s),
+                               QUrl(u"qrc:/Tavix/RouterScripts/Screen/RouterScriptsScreen.qml"_s)};
+    EXPECT_EQ(opened, expected);
+    for (const QUrl &route : expected) {
+        EXPECT_TRUE(QFile::exists(u":"_s + route.path())) << route.toString().toStdString();
+    }
 }
