@@ -111,6 +111,9 @@ std::vector<Page> pages() {
     for (Page &page : studioPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : studioDesignPages()) {
+        all.push_back(std::move(page));
+    }
     return all;
 }
 

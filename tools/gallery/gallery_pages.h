@@ -43,6 +43,9 @@ std::vector<Page> financialsPages();
 std::vector<Page> routersPages();
 // The print studio's card previews, sheet page, carousel and form controls.
 std::vector<Page> studioPages();
+// The studio tab with its extras open: the design step with its dialogs, and each design in the
+// header's carousel.
+std::vector<Page> studioDesignPages();
 // A fresh scene over an open scratch database, signed in as an operator who has seen the
 // introduction; it is the view container until the next scene.
 state::ProviderContainer &openScene(bool cloudReady = true);

@@ -329,15 +329,46 @@ Page {
                 FadeSlideIn {
                     index: 1
                     Layout.fillWidth: true
-                    TextField {
-                        objectName: "networkNameField"
+                    NetworkNameField { width: parent.width; studio: screen }
+                }
+                FadeSlideIn {
+                    index: 2
+                    Layout.fillWidth: true
+                    ExtrasHeader {
                         width: parent.width
-                        label: "اسم الشبكة على الكارت"
-                        text: ctl.networkName
-                        onTextEdited: ctl.setNetworkName(text)
+                        open: screen.extrasOpen
+                        onTap: screen.extrasOpen = !screen.extrasOpen
                     }
                 }
-                // The extras header and the design, free designer and layout steps stand here.
+                // While the extras are open: step 2, the free designer and step 3, each built
+                // anew on every opening (their fields start again from the design).
+                Loader {
+                    objectName: "designStepSlot"
+                    Layout.fillWidth: true
+                    active: screen.extrasOpen
+                    visible: active
+                    sourceComponent: Component {
+                        FadeSlideIn { index: 2; DesignStep { width: parent.width; studio: screen } }
+                    }
+                }
+                Loader {
+                    objectName: "freeDesignerSlot"
+                    Layout.fillWidth: true
+                    active: screen.extrasOpen
+                    visible: active && !!item && item.implicitHeight > 0
+                    sourceComponent: Component {
+                        FadeSlideIn { index: 3; FreeDesignerSection { width: parent.width; studio: screen } }
+                    }
+                }
+                Loader {
+                    objectName: "layoutStepSlot"
+                    Layout.fillWidth: true
+                    active: screen.extrasOpen
+                    visible: active && !!item && item.implicitHeight > 0
+                    sourceComponent: Component {
+                        FadeSlideIn { index: 4; LayoutStep { width: parent.width; studio: screen } }
+                    }
+                }
                 FadeSlideIn {
                     index: 5
                     Layout.fillWidth: true

@@ -1,0 +1,114 @@
+#include "core/cloud/app_config.h"
+#include "core/state/provider_container.h"
+#include "engines/template/card_theme.h"
+#include "engines/template/templates/template_registry.h"
+#include "features/print_studio/print_studio_controller.h"
+#include "gallery_pages.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+
+using namespace Qt::StringLiterals;
+
+namespace tavix::gallery {
+
+namespace {
+
+QUrl frame() { return QUrl(u"qrc:/Tavix/Gallery/ScreenFrame.qml"_s); }
+QVariantMap studioScreen() {
+    return {{u"screen"_s, QUrl(u"qrc:/Tavix/PrintStudio/PrintStudioScreen.qml"_s)}, {u"snack"_s, QString()}};
+}
+
+QByteArray picture(QColor from, QColor to) {
+    QImage image(240, 120, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 240, 120);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A scene whose studio has restored its state, with both cloud switches of the design step on.
+std::shared_ptr<studio::PrintStudioController> studioScene(bool designed) {
+    state::ProviderContainer &c = openScene();
+    cloud::AppConfig config;
+    config.loaded = true;
+    config.features[u"card_themes"_s] = true;
+    config.features[u"qr_card"_s] = true;
+    c.overrideWithValue(cloud::appConfigProvider, config);
+    std::shared_ptr<studio::PrintStudioController> controller = c.read(studio::printStudioProvider);
+    QCoro::waitFor(controller->initialized());
+    controller->updateSettings([](templates::CardSheetSettings s) {
+        s.networkName = u"نت الحي"_s;
+        return s;
+    });
+    if (designed) {
+        controller->applyTheme(*templates::CardTheme::byId(u"ocean"_s));
+        controller->updateSettings([](templates::CardSheetSettings s) {
+            s.customFields = {{u"cf_1"_s, u"الفرع"_s, u"الخرطوم"_s, true}, {u"cf_2"_s, u"الهاتف"_s, u"0912"_s, false}};
+            s = s.toggleField(templates::CardField::price, true).toggleField(templates::CardField::supportPhone, true);
+            return s;
+        });
+        QCoro::waitFor(controller->setLogo(picture(Qt::darkBlue, Qt::cyan), u"png"_s));
+    }
+    return controller;
+}
+
+QQuickItem *item(QQuickItem *root, const QString &name) { return root->findChild<QQuickItem *>(name); }
+
+void openExtras(QQuickItem *root, bool designOpen) {
+    if (QQuickItem *screen = item(root, u"printStudioScreen"_s)) {
+        screen->setProperty("extrasOpen", true);
+    }
+    QCoreApplication::processEvents();
+    if (QQuickItem *step = item(root, u"designStep"_s); step && designOpen) {
+        step->setProperty("open", true);
+    }
+}
+
+void openHexDialog(QQuickItem *root) {
+    openExtras(root, true);
+    if (QQuickItem *row = item(root, u"color_accentColor"_s)) {
+        if (QObject *dialog = row->property("hexDialog").value<QObject *>()) {
+            QMetaObject::invokeMethod(dialog, "open");
+        }
+    }
+}
+
+void openCustomFieldDialog(QQuickItem *root) {
+    openExtras(root, true);
+    if (QQuickItem *step = item(root, u"designStep"_s)) {
+        QMetaObject::invokeMethod(step, "addCustomField");
+    }
+}
+
+} // namespace
+
+std::vector<Page> studioDesignPages() {
+    std::vector<Page> pages{
+        {u"studio-extras"_s, frame(), studioScreen(), 1300, [] { studioScene(false); },
+         [](QQuickItem *root) { openExtras(root, false); }, 900},
+        {u"studio-design"_s, frame(), studioScreen(), 5600, [] { studioScene(true); },
+         [](QQuickItem *root) { openExtras(root, true); }, 900},
+        {u"studio-design-hex"_s, frame(), studioScreen(), 1000, [] { studioScene(true); }, openHexDialog, 900},
+        {u"studio-design-custom"_s, frame(), studioScreen(), 1000, [] { studioScene(true); }, openCustomFieldDialog,
+         900},
+    };
+    for (const templates::CardTemplate *t : templates::TemplateRegistry::all()) {
+        const QString id = t->id();
+        pages.push_back({u"studio-carousel-"_s + id, frame(), studioScreen(), 470,
+                         [id] { studioScene(false)->selectTemplate(id); }, {}, 900});
+    }
+    return pages;
+}
+
+} // namespace tavix::gallery
