@@ -155,7 +155,9 @@ QCoro::Task<std::shared_ptr<db::Database>> LocalIdentity::database() {
         co_await database->executeScript(schema);
         m_database = database;
     }
-    co_return m_database;
+    // A copy: QCoro moves from a co_returned non-const lvalue.
+    std::shared_ptr<db::Database> opened = m_database;
+    co_return opened;
 }
 
 QCoro::Task<LocalIdentity::PasswordHash> LocalIdentity::hashPassword(QString password) {

@@ -175,7 +175,9 @@ QCoro::Task<std::optional<QString>> RestIdentity::idToken(bool forceRefresh) {
     if (forceRefresh || m_idToken.isEmpty() || m_clock->now().secsTo(m_expiresAt) <= refreshMarginSeconds) {
         co_await refreshToken();
     }
-    co_return m_idToken;
+    // A copy: QCoro moves from a co_returned non-const lvalue.
+    const QString token = m_idToken;
+    co_return token;
 }
 
 QCoro::Task<> RestIdentity::lookup() {
@@ -197,7 +199,8 @@ QCoro::Task<IdentityUser> RestIdentity::adoptSignIn(QJsonObject reply) {
     co_await keepTokens(reply.value(u"localId"_s).toString(), reply.value(u"idToken"_s).toString(),
                         reply.value(u"refreshToken"_s).toString(), reply.value(u"expiresIn"_s).toString().toLongLong());
     co_await lookup();
-    co_return *m_user;
+    const IdentityUser user = *m_user; // a copy, or QCoro would move the signed-in user away
+    co_return user;
 }
 
 QCoro::Task<> RestIdentity::dropSession() {

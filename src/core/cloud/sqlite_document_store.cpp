@@ -186,7 +186,9 @@ QCoro::Task<std::shared_ptr<db::Database>> SqliteDocumentStore::database() {
         co_await std::move(creating);
         m_database = std::move(database);
     }
-    co_return m_database;
+    // A copy: QCoro moves from a co_returned non-const lvalue.
+    std::shared_ptr<db::Database> opened = m_database;
+    co_return opened;
 }
 
 QCoro::Task<DocumentSnapshot> SqliteDocumentStore::get(QString documentPath) {

@@ -8,19 +8,14 @@
 #include "host/api/plugin_registry.h"
 #include "host/plugins/secure_storage_keychain.h"
 #include "support/account_failure.h"
+#include "support/auth_emulator.h"
 #include "support/auth_refusals.h"
 #include "support/test_clock.h"
 #include "support/wait.h"
 
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrlQuery>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QUuid>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -33,17 +28,12 @@ namespace {
 class RestAuth : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile file(QStringLiteral(TAVIX_AUTH_EMULATOR_STATE "/address"));
-        const QStringList address =
-            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().split(u' ') : QStringList();
-        if (address.size() != 2) {
-            if (qEnvironmentVariable("CI") == u"true"_s) {
-                FAIL() << "the authentication emulator is not running";
-            }
-            GTEST_SKIP() << "the authentication emulator is not running";
+        emulator.locateOrSkip();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        origin = QUrl(u"http://"_s + address[0]);
-        project = address[1];
+        origin = emulator.origin;
+        project = emulator.project;
         start();
     }
 
@@ -54,34 +44,32 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return service->restored(); }));
     }
 
-    QString uniqueEmail() { return u"u"_s + QUuid::createUuid().toString(QUuid::Id128).left(12) + u"@example.com"_s; }
-
-    // The emulator's own calls: its out-of-band codes and links, and the administrator's calls.
-    QJsonObject emulatorCall(const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
-        QNetworkRequest request(QUrl(origin.toString() + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        request.setRawHeader("Authorization", "Bearer owner");
-        std::unique_ptr<QNetworkReply> reply(
-            method == "GET" ? network.get(request)
-                            : network.sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-        test::waitFor(qCoro(reply.get()).waitForFinished());
-        return QJsonDocument::fromJson(reply->readAll()).object();
-    }
-    QString oobCodeFor(const QString &email, const QString &type) {
-        const QJsonArray codes =
-            emulatorCall("GET", u"/emulator/v1/projects/"_s + project + u"/oobCodes"_s).value(u"oobCodes"_s).toArray();
-        QString found;
-        for (const QJsonValue &code : codes) {
-            if (code[u"email"_s].toString() == email && code[u"requestType"_s].toString() == type) {
-                found = QUrl(code[u"oobLink"_s].toString()).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-            }
-        }
-        return found;
+    static QString uniqueEmail() { return test::AuthEmulator::uniqueEmail(); }
+    // Signs in to a new account that has only a Google sign-in, made by the emulator from a
+    // Google ID token it takes unsigned, and keeps its session as the client would.
+    QString signInWithGoogleOnly(const QString &email, bool emailVerified) {
+        const QJsonObject claims{{u"sub"_s, u"g-"_s + email.section(u'@', 0, 0)},
+                                 {u"email"_s, email},
+                                 {u"email_verified"_s, emailVerified}};
+        QUrlQuery postBody;
+        postBody.addQueryItem(u"id_token"_s, QString::fromUtf8(QJsonDocument(claims).toJson(QJsonDocument::Compact)));
+        postBody.addQueryItem(u"providerId"_s, u"google.com"_s);
+        const QJsonObject answer = emulator.call(
+            "POST", u"/identitytoolkit.googleapis.com/v1/accounts:signInWithIdp?key=demo-key"_s,
+            {{u"postBody"_s, postBody.toString(QUrl::FullyEncoded)},
+             {u"requestUri"_s, u"http://localhost"_s},
+             {u"returnSecureToken"_s, true}});
+        const QJsonObject session{{u"uid"_s, answer.value(u"localId"_s)},
+                                  {u"refreshToken"_s, answer.value(u"refreshToken"_s)}};
+        test::waitFor(secrets->write(RestIdentity::sessionKey(),
+                                     QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact))));
+        start();
+        return answer.value(u"localId"_s).toString();
     }
 
+    test::AuthEmulator emulator;
     QUrl origin;
     QString project;
-    QNetworkAccessManager network;
     std::shared_ptr<security::InMemorySecretStore> secrets = std::make_shared<security::InMemorySecretStore>();
     std::shared_ptr<test::TestClock> clock = std::make_shared<test::TestClock>(QDateTime::currentDateTimeUtc());
     std::shared_ptr<RestIdentity> identity;
@@ -97,9 +85,13 @@ TEST_F(RestAuth, RegisterVerifyAndTheRefreshedTokenCarriesIt) {
     EXPECT_TRUE(service->needsEmailVerification());
     EXPECT_EQ(service->currentDisplayName(), u"سارة"_s);
     EXPECT_FALSE(test::waitFor(service->reloadAndCheckVerified()));
-    const QString code = oobCodeFor(email, u"VERIFY_EMAIL"_s);
-    ASSERT_FALSE(code.isEmpty());
-    emulatorCall("GET", code); // the link the e-mail would carry
+    // Signing in again holds the account at the verification as well, with its e-mail.
+    test::waitFor(service->signOut());
+    EXPECT_EQ(test::waitFor(service->signIn(email, u"secret-1"_s)), uid);
+    EXPECT_EQ(identity->currentUser()->uid, uid);
+    EXPECT_EQ(service->currentEmail(), email);
+    EXPECT_TRUE(service->needsEmailVerification());
+    ASSERT_TRUE(emulator.follow(email, u"VERIFY_EMAIL"_s)); // the link the e-mail would carry
     EXPECT_TRUE(test::waitFor(service->reloadAndCheckVerified()));
     EXPECT_FALSE(service->needsEmailVerification());
     const QString token = test::waitFor(identity->idToken(false)).value_or(QString());
@@ -114,8 +106,7 @@ TEST_F(RestAuth, ServerRefusalsReadAsTheirTexts) {
     const QString disabled = uniqueEmail();
     const QString disabledUid = test::waitFor(service->registerUser(disabled, u"secret-1"_s, {}));
     test::waitFor(service->signOut());
-    emulatorCall("POST", u"/identitytoolkit.googleapis.com/v1/projects/"_s + project + u"/accounts:update"_s,
-                 {{u"localId"_s, disabledUid}, {u"disableUser"_s, true}});
+    emulator.projectCall(u"accounts:update"_s, {{u"localId"_s, disabledUid}, {u"disableUser"_s, true}});
 
     // With the project's e-mail privacy off the server tells the two apart; with it on it does not.
     struct Privacy {
@@ -125,14 +116,12 @@ TEST_F(RestAuth, ServerRefusalsReadAsTheirTexts) {
     } privacies[] = {{false, u"wrong-password"_s, u"user-not-found"_s},
                      {true, u"invalid-credential"_s, u"invalid-credential"_s}};
     for (const Privacy &privacy : privacies) {
-        emulatorCall("PATCH", u"/emulator/v1/projects/"_s + project + u"/config"_s,
-                     {{u"emailPrivacyConfig"_s, QJsonObject{{u"enableImprovedEmailPrivacy"_s, privacy.on}}}});
+        emulator.setEmailPrivacy(privacy.on);
         SCOPED_TRACE(privacy.on ? "e-mail privacy on" : "e-mail privacy off");
         test::expectSharedRefusals(*service, taken, disabled, uniqueEmail(), privacy.wrongPassword,
                                    privacy.unknownEmail);
     }
-    emulatorCall("PATCH", u"/emulator/v1/projects/"_s + project + u"/config"_s,
-                 {{u"emailPrivacyConfig"_s, QJsonObject{{u"enableImprovedEmailPrivacy"_s, false}}}});
+    emulator.setEmailPrivacy(false);
 }
 
 TEST_F(RestAuth, AGuestLinkKeepsTheUidAndTheSessionSurvivesARestartUntilDeletion) {
@@ -147,8 +136,7 @@ TEST_F(RestAuth, AGuestLinkKeepsTheUidAndTheSessionSurvivesARestartUntilDeletion
     start();
     EXPECT_EQ(identity->currentUser() ? identity->currentUser()->uid : QString(), uid);
     // The account goes away behind this device's back: the next refresh signs out.
-    emulatorCall("POST", u"/identitytoolkit.googleapis.com/v1/projects/"_s + project + u"/accounts:delete"_s,
-                 {{u"localId"_s, uid}});
+    emulator.projectCall(u"accounts:delete"_s, {{u"localId"_s, uid}});
     EXPECT_THROW(test::waitFor(identity->idToken(true)), CloudServiceException);
     EXPECT_FALSE(identity->currentUser().has_value());
     EXPECT_FALSE(secrets->value(RestIdentity::sessionKey()).has_value());
@@ -177,4 +165,27 @@ TEST_F(RestAuth, ASessionComesBackFromTheDesktopsCredentialStore) {
     EXPECT_EQ(nextClient->currentUser()->uid, uid);
     test::waitFor(nextAuth->signOut());
     EXPECT_EQ(test::waitFor(nextKeyring->read(RestIdentity::sessionKey())), std::nullopt);
+}
+
+TEST_F(RestAuth, APasswordForAGoogleOnlyAccountKeepsItAndSendsNoVerification) {
+    // Whether Google marked the address verified or not, the linked Google sign-in vouches for it.
+    for (const bool googleVerified : {true, false}) {
+        SCOPED_TRACE(googleVerified ? "verified by Google" : "not marked verified");
+        const QString email = uniqueEmail();
+        const QString uid = signInWithGoogleOnly(email, googleVerified);
+        ASSERT_TRUE(identity->currentUser());
+        EXPECT_EQ(service->providerId(), u"google.com"_s);
+        EXPECT_TRUE(service->needsPasswordSetup());
+
+        test::waitFor(service->createPassword(u"secret-1"_s, {}));
+        EXPECT_EQ(identity->currentUser()->uid, uid);
+        EXPECT_EQ(service->providerId(), u"password"_s);
+        EXPECT_FALSE(service->needsPasswordSetup());
+        EXPECT_FALSE(service->needsEmailVerification());
+        EXPECT_TRUE(emulator.oobLinksFor(email, u"VERIFY_EMAIL"_s).isEmpty());
+        // The new password signs in to the same account.
+        test::waitFor(service->signOut());
+        EXPECT_EQ(test::waitFor(service->signIn(email, u"secret-1"_s)), uid);
+        test::waitFor(service->signOut());
+    }
 }
