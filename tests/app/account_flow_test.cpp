@@ -1,14 +1,19 @@
 // The whole application on a fresh machine without cloud settings, driven offscreen against the
 // local back ends on real database files in the test's home: registration to the home shell,
-// a restart that stays signed in, and the guest entry.
+// a restart that stays signed in, and the guest entry with its refused writes and its upgrade.
 
 #include "app/application.h"
 #include "app/home/home_shell_controller.h"
 #include "app/theme/app_style.h"
 #include "core/cloud/account.h"
 #include "core/cloud/cloud_bootstrap.h"
+#include "core/cloud/live_data.h"
 #include "core/db/database_factory.h"
+#include "core/security/guest_guard.h"
+#include "core/security/lock_exceptions.h"
 #include "features/account/auth_screen_controller.h"
+#include "features/account/guest_block_controller.h"
+#include "features/account/guest_upgrade_controller.h"
 #include "features/onboarding/onboarding_controller.h"
 #include "host/api/plugin_registry.h"
 #include "host/plugins/secure_storage_keychain.h"
@@ -19,6 +24,7 @@
 #include <QQuickItem>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +97,29 @@ public:
     bool ready = false;
 };
 
+// The first object of type T held by an item of the window, overlays included.
+template <typename T> T *heldInWindow(QQuickItem *item) {
+    if (T *held = item->findChild<T *>(QString(), Qt::FindDirectChildrenOnly)) {
+        return held;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (T *held = heldInWindow<T>(child)) {
+            return held;
+        }
+    }
+    return nullptr;
+}
+
+// A write the guest guard refuses, as every store asks it.
+bool refusedWrite(AppRun &run) {
+    try {
+        run.container().read(security::guestGuardProvider)->ensureNotGuest(u"routers.save"_s);
+    } catch (const security::GuestModeException &) {
+        return true;
+    }
+    return false;
+}
+
 account::AuthScreenController *authForm(const AppRun &run) {
     QQuickItem *screen = run.find(u"signIn"_s);
     return screen ? screen->findChild<account::AuthScreenController *>() : nullptr;
@@ -145,7 +174,7 @@ TEST(AccountFlow, RegistrationOnboardingHomeThenARestartStaysSignedIn) {
     }
 }
 
-TEST(AccountFlow, AGuestEntersTheHomeShellWithTheBannerAndItsPill) {
+TEST(AccountFlow, AGuestSeesTheBannerAndItsPillOneSheetPerRefusalAndUpgradesKeepingItsUid) {
     db::configureDatabaseFactory();
     AppRun run;
     ASSERT_TRUE(run.reaches(u"signIn"_s));
@@ -162,4 +191,46 @@ TEST(AccountFlow, AGuestEntersTheHomeShellWithTheBannerAndItsPill) {
     auto *shell = run.find(u"homeShell"_s)->findChild<home::HomeShellController *>();
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return shell->showcasePill(); }));
+
+    // Two refusals in one frame open one sheet.
+    QObject *sheet = run.find<QObject>(u"guestUpgradeSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    QSignalSpy opened(sheet, SIGNAL(opened()));
+    EXPECT_TRUE(refusedWrite(run));
+    EXPECT_TRUE(refusedWrite(run));
+    ASSERT_TRUE(opened.wait(3000));
+    test::waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(opened.size(), 1);
+    // None 0.5 s after it closed, one 1.5 s after.
+    QMetaObject::invokeMethod(sheet, "close");
+    ASSERT_TRUE(test::waitUntil([] { return account::GuestBlockController::lastClosedAt().has_value() &&
+                                            !account::GuestBlockController::sheetOpen(); }));
+    test::waitUntil([] { return false; }, 500ms);
+    EXPECT_TRUE(refusedWrite(run));
+    test::waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(opened.size(), 1);
+    test::waitUntil([] { return false; }, 700ms);
+    EXPECT_TRUE(refusedWrite(run));
+    ASSERT_TRUE(opened.wait(3000));
+
+    // The account it creates keeps the guest's user id, and the banner goes for good.
+    const QString uid = run.profile()->uid;
+    auto *upgrade = heldInWindow<account::GuestUpgradeController>(run.view->contentItem());
+    ASSERT_NE(upgrade, nullptr);
+    upgrade->setFields(u"سالم العلي"_s, u"salem.guest@example.com"_s, u"secret-12"_s);
+    upgrade->create();
+    ASSERT_TRUE(test::waitUntil([&] { return !run.shows(u"guestBanner"_s); }, 15s));
+    EXPECT_EQ(*run.container().read(cloud::authUidProvider).value(), uid);
+    EXPECT_FALSE(run.container().read(cloud::isGuestProvider));
+    // Through the next profile read nothing treats the account as a guest again.
+    bool guestAgain = false;
+    cloud::LiveRefresh::instance().fire();
+    test::waitUntil([&] {
+        guestAgain = guestAgain || run.shows(u"guestBanner"_s) || run.container().read(cloud::isGuestProvider);
+        return false;
+    }, 3s);
+    EXPECT_FALSE(guestAgain);
+    ASSERT_TRUE(run.profile());
+    EXPECT_FALSE(run.profile()->guest);
+    EXPECT_EQ(run.profile()->email, u"salem.guest@example.com"_s);
 }
