@@ -234,3 +234,50 @@ TEST(AccountFlow, AGuestSeesTheBannerAndItsPillOneSheetPerRefusalAndUpgradesKeep
     EXPECT_FALSE(run.profile()->guest);
     EXPECT_EQ(run.profile()->email, u"salem.guest@example.com"_s);
 }
+
+TEST(AccountFlow, AnAccountRegisteredAfterAGuestSignedOutIsNeverShownAsAGuest) {
+    db::configureDatabaseFactory();
+    AppRun run;
+    ASSERT_TRUE(run.reaches(u"signIn"_s));
+    authForm(run)->enterAsGuest();
+    ASSERT_TRUE(run.reaches(u"onboarding"_s));
+    run.find(u"onboarding"_s)->findChild<onboarding::OnboardingController *>()->skip();
+    ASSERT_TRUE(run.reaches(u"guestBanner"_s));
+    const QString guestUid = run.profile()->uid;
+    test::waitFor(run.container().read(cloud::authServiceProvider)->signOut());
+    ASSERT_TRUE(run.reaches(u"signIn"_s));
+
+    account::AuthScreenController *form = authForm(run);
+    ASSERT_NE(form, nullptr);
+    form->setRegisterMode(true);
+    form->setProperty("name", u"سالم العلي"_s);
+    form->setProperty("phone", u"01012345678"_s);
+    form->setProperty("email", u"salem.after@example.com"_s);
+    form->setProperty("password", u"secret-12"_s);
+    form->submit();
+    // From the registration on, through the home shell and its next profile read, nothing
+    // treats the new account as a guest.
+    bool shownAsGuest = false;
+    auto watch = [&] {
+        shownAsGuest = shownAsGuest || run.shows(u"guestBanner"_s) || account::GuestBlockController::sheetOpen() ||
+                       (run.container().read(cloud::authUidProvider).hasData() &&
+                        *run.container().read(cloud::authUidProvider).value() &&
+                        run.container().read(cloud::isGuestProvider));
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        watch();
+        if (run.shows(u"onboarding"_s)) {
+            run.find(u"onboarding"_s)->findChild<onboarding::OnboardingController *>()->skip();
+        }
+        return run.shows(u"homeShell"_s);
+    }, 15s));
+    cloud::LiveRefresh::instance().fire();
+    test::waitUntil([&] {
+        watch();
+        return false;
+    }, 2s);
+    EXPECT_FALSE(shownAsGuest);
+    ASSERT_TRUE(run.profile());
+    EXPECT_NE(run.profile()->uid, guestUid);
+    EXPECT_FALSE(run.profile()->guest);
+}
