@@ -50,11 +50,12 @@ Dialog {
                 text: modelData.label
                 flat: modelData.kind === "text"
                 onClicked: { dialog.chosen = modelData.value; dialog.close() }
+                // A filled answer on the primary colour, a danger one on the error colour.
                 background: Rectangle {
-                    visible: modelData.kind === "danger"
+                    visible: modelData.kind !== "text"
                     implicitHeight: 44
                     radius: 14
-                    color: Theme.danger()
+                    color: modelData.kind === "danger" ? Theme.danger() : Theme.primary
                 }
             }
         }

@@ -126,11 +126,16 @@ Drawer {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     kind: "filled"
-                    accent: Theme.error
                     iconName: bulk.busy ? "" : "delete_forever"
                     text: bulk.buttonText
                     enabled: bulk.buttonEnabled
                     onClicked: bulk.remove()
+                    // Filled in the error colour.
+                    background: Rectangle {
+                        implicitHeight: 44
+                        radius: 14
+                        color: parent.enabled ? Theme.danger() : Theme.faint
+                    }
                     BusyIndicator {
                         visible: bulk.busy
                         running: visible

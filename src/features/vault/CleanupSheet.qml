@@ -147,11 +147,16 @@ Drawer {
                 y: 12
                 width: parent.width - 40
                 kind: "filled"
-                accent: Theme.error
                 iconName: "delete_sweep"
                 text: cleanup.deleteText
                 enabled: cleanup.deleteEnabled
                 onClicked: cleanup.submit()
+                // Filled in the error colour.
+                background: Rectangle {
+                    implicitHeight: 44
+                    radius: 14
+                    color: parent.enabled ? Theme.danger() : Theme.faint
+                }
             }
         }
     }

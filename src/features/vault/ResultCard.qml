@@ -63,9 +63,10 @@ PressableScale {
                         textStyle: Theme.bodySmall
                         color: Theme.onSurfaceVariant
                         maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
                     }
                 }
-                Icon { name: "chevron_left"; size: 20; color: Theme.onSurfaceVariant }
+                Icon { name: "chevron_right"; size: 20; color: Theme.onSurfaceVariant }
             }
 
             Flow {

@@ -122,6 +122,7 @@ Drawer {
                                 text: row.model.title
                                 textStyle: Theme.textStyle(14, 1.3, 700, Theme.onSurface)
                                 maximumLineCount: 1
+                                horizontalAlignment: Text.AlignLeft
                             }
                             RowLayout {
                                 Layout.fillWidth: true
