@@ -11,6 +11,7 @@
 #include "core/state/view_container.h"
 #include "core/utils/platform_plugins.h"
 #include "core/utils/window_lifecycle.h"
+#include "features/hotspot_users/editor/card_editor.h"
 #include "features/showcase/showcase_providers.h"
 
 #include <QQuickView>
@@ -32,6 +33,8 @@ Application::Application(host::HostContext context, QObject *parent)
     // A guest's card store answers from the demonstration data while the vault is empty.
     showcase::installShowcase(*m_container);
     security::EmergencyLockController::setContainer(m_container.get());
+    // The users screen and the batch details screen open the card limits editor.
+    hotspot::installCardEditor();
     state::setViewContainer(m_container.get());
 }
 
