@@ -8,12 +8,15 @@
 #include "core/settings/app_preferences.h"
 #include "core/settings/settings_store.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_exception.h"
 #include "features/cards/cards_providers.h"
 #include "features/financials/financials_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
 #include "features/notifications/notification_service.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
+
+#include <QPointer>
 
 namespace tavix::hotspot {
 
@@ -30,13 +33,22 @@ std::shared_ptr<HotspotUsersService> buildHotspotUsersService(state::Ref &ref) {
     with.money = ref.watch(financials::financialsServiceProvider);
     with.notifications = ref.watch(notifications::notificationServiceProvider);
     with.format = [] { return batch::readRouterUserFormat(); };
-    with.expiredDeleteDays = [&container]() -> QCoro::Task<int> {
-        const std::shared_ptr<settings::AppPreferences> preferences = container.read(settings::appPreferencesProvider);
+    // The service can outlive the container (a sync still running while the application or a
+    // test ends), so these read through a guarded pointer.
+    const QPointer<state::ProviderContainer> guarded(&container);
+    with.expiredDeleteDays = [guarded]() -> QCoro::Task<int> {
+        if (!guarded) {
+            throw StateError(QStringLiteral("التطبيق يُغلق"));
+        }
+        const std::shared_ptr<settings::AppPreferences> preferences = guarded->read(settings::appPreferencesProvider);
         const int days = co_await preferences->expiredDeleteDays();
         co_return days;
     };
-    with.cardSharingDetection = [&container] {
-        const cloud::AppConfig &config = container.read(cloud::appConfigProvider);
+    with.cardSharingDetection = [guarded] {
+        if (!guarded) {
+            return false;
+        }
+        const cloud::AppConfig &config = guarded->read(cloud::appConfigProvider);
         return config.loaded && config.feature(QStringLiteral("fraud_detection"));
     };
     return std::make_shared<HotspotUsersService>(std::move(with));
