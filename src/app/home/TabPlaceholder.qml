@@ -29,8 +29,8 @@ Page {
         badges: Row {
             spacing: 6
             DataSourceChip { }
-            ActiveUsersChip { visible: tab.routerChips === "both" && chipVisible }
-            RouterSwitcherChip { visible: tab.routerChips !== "none" && chipVisible }
+            ActiveUsersChip { shown: tab.routerChips === "both" }
+            RouterSwitcherChip { shown: tab.routerChips !== "none" }
         }
     }
     background: Rectangle { color: Theme.surface }

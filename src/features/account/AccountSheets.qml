@@ -12,7 +12,9 @@ QtObject {
             return null
         }
         const sheet = component.createObject(parent, properties)
-        sheet.closed.connect(function() { sheet.destroy() })
+        // The sheet's own method: a sheet torn down with its window (which closes it) is not
+        // reached again through a closure.
+        sheet.closed.connect(sheet.destroy)
         sheet.open()
         return sheet
     }

@@ -9,9 +9,11 @@ Item {
     objectName: "activeUsersChip"
     readonly property alias label: chip.label
     readonly property bool chipVisible: users.chipVisible
-    visible: chipVisible
-    implicitWidth: visible ? chip.implicitWidth : 0
-    implicitHeight: visible ? chip.implicitHeight : 0
+    // Whether the header that holds the chip wants it; it still hides itself by its own rules.
+    property bool shown: true
+    visible: shown && chipVisible
+    implicitWidth: shown && chipVisible ? chip.implicitWidth : 0
+    implicitHeight: shown && chipVisible ? chip.implicitHeight : 0
 
     ActiveUsersChipController { id: users }
 

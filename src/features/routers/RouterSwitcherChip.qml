@@ -10,9 +10,11 @@ Item {
     property real spacing: 0
     readonly property alias label: chip.label
     readonly property bool chipVisible: switcher.chipVisible
-    visible: chipVisible
-    implicitWidth: visible ? chip.implicitWidth + 2 * spacing : 0
-    implicitHeight: visible ? chip.implicitHeight + 2 * spacing : 0
+    // Whether the header that holds the chip wants it; it still hides itself by its own rules.
+    property bool shown: true
+    visible: shown && chipVisible
+    implicitWidth: shown && chipVisible ? chip.implicitWidth + 2 * spacing : 0
+    implicitHeight: shown && chipVisible ? chip.implicitHeight + 2 * spacing : 0
 
     RouterSwitcherController { id: switcher }
 

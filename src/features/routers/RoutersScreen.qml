@@ -60,6 +60,7 @@ Page {
                 objectName: "secretsButton"
                 iconName: "key"
                 tooltip: "كلمات مرور راوتراتي المحفوظة"
+                visible: routers.secretsButtonVisible
                 pressAction: function() {
                     AccountSheets.showRouterSecretsSheet(screen, "كلمات مرور راوتراتي", signedIn.uid)
                 }

@@ -38,6 +38,8 @@ class RoutersScreenController : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY changed)
     Q_PROPERTY(bool guest READ guest NOTIFY changed)
+    // The header's key button: for an account that is not a guest, once its cloud profile is loaded.
+    Q_PROPERTY(bool secretsButtonVisible READ secretsButtonVisible NOTIFY changed)
     // "راوتر " and the number of routers; empty when the pill does not show.
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     // The board models of the filter; empty when the filter does not show.
@@ -58,6 +60,7 @@ public:
     QString errorText() const;
     QString errorDetails() const;
     bool guest() const;
+    bool secretsButtonVisible() const { return !guest() && profileLoaded(); }
     QString countText() const;
     QStringList boards() const { return m_boards; }
     QString chosenBoard() const;

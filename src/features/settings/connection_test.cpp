@@ -97,6 +97,9 @@ QCoro::Task<> SettingsController::runConnectionTest() {
         setStatus(invalidPortText, false);
         co_return;
     }
+    if (m_form.takeApiPortFromHost()) {
+        Q_EMIT changed();
+    }
     try {
         QString error;
         const std::optional<QString> host = m_form.normalizedHost(&error);

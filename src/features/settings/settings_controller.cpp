@@ -278,6 +278,9 @@ QCoro::Task<bool> SettingsController::persist() {
     if (cloud::blockGuest(*m_container)) {
         co_return false;
     }
+    if (m_form.takeApiPortFromHost()) {
+        Q_EMIT changed();
+    }
     QString error;
     const std::optional<QString> host = m_form.normalizedHost(&error);
     if (!host) {

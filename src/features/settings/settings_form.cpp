@@ -62,6 +62,20 @@ bool SettingsForm::formValid() const {
     return normalizedHost().has_value() && !apiPortInvalid();
 }
 
+bool SettingsForm::takeApiPortFromHost() {
+    const QString trimmed = host.trimmed();
+    if (connectionMode != RouterConnectionMode::api || !apiPort.trimmed().isEmpty() || trimmed.contains(u"://"_s)) {
+        return false;
+    }
+    const std::optional<mikrotik::RouterAddress> address = mikrotik::RouterAddress::tryParse(trimmed);
+    if (!address || !address->port()) {
+        return false;
+    }
+    apiPort = QString::number(*address->port());
+    host = mikrotik::RouterAddress(address->host(), std::nullopt).normalized();
+    return true;
+}
+
 RouterConnectionMode SettingsForm::modeFromStored(const std::optional<QString> &stored) {
     return mikrotik::RouterConnectionModes::parse(stored);
 }

@@ -61,6 +61,11 @@ struct SettingsForm {
     // does not parse.
     std::optional<QString> normalizedHost(QString *error = nullptr) const;
     bool formValid() const;
+    // The API client connects to the API port alone, so in API mode a port typed after the host
+    // ("192.168.88.1:8729") is the API's: with the API port field empty it moves there and the
+    // bare host stays. REST and automatic keep it in the host, where it is the web port, and a
+    // pasted web address keeps its port too. Whether anything moved.
+    bool takeApiPortFromHost();
     // The stored connection mode as the page reads it: automatic when blank or unknown.
     static RouterConnectionMode modeFromStored(const std::optional<QString> &stored);
     // "5", "+5", "-5": a whole number in ASCII digits with an optional sign.

@@ -61,7 +61,7 @@ Page {
         badges: Row {
             spacing: 6
             DataSourceChip { }
-            RouterSwitcherChip { visible: chipVisible }
+            RouterSwitcherChip { }
         }
         actions: [
             HeaderIconButton {

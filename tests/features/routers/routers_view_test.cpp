@@ -92,6 +92,28 @@ TEST_F(RoutersViewTest, AGuestSeesThePillAndADisabledSwitch) {
     EXPECT_FALSE(screen->find("showAllSwitch")->isEnabled());
 }
 
+// The key button shows only for an account that is not a guest and whose cloud profile is
+// loaded, and opens the passwords that account saved.
+TEST_F(RoutersViewTest, TheKeyButtonOpensTheSignedInAccountsRouterPasswords) {
+    container->setState(cloud::authUidProvider, cloud::UidStream::data(u"u1"_s));
+    account->signInAsOperator(); // the profile is read again for the new user
+    open();
+    screen->view->show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shows("secretsButton"); }));
+    QMetaObject::invokeMethod(screen->find("secretsButton"), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return popup("routerSecretsSheet") != nullptr; }));
+    EXPECT_EQ(popup("routerSecretsSheet")->property("uid").toString(), u"u1"_s);
+    EXPECT_EQ(popup("routerSecretsSheet")->property("title").toString(), u"كلمات مرور راوتراتي"_s);
+
+    account->signInAsGuest();
+    EXPECT_TRUE(test::waitUntil([&] { return !screen->shows("secretsButton"); }));
+    account->signOut();
+    account->signInAsOperator();
+    EXPECT_TRUE(test::waitUntil([&] { return screen->shows("secretsButton"); }));
+    account->signOut();
+    EXPECT_TRUE(test::waitUntil([&] { return !screen->shows("secretsButton"); }));
+}
+
 TEST_F(RoutersViewTest, TheNameDialogKeepsABlankNameAndTheDeleteButtonWaitsForTheWord) {
     addRouter(u"فرع السوق"_s, u"hAP ac2"_s);
     open();

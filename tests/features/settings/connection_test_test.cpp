@@ -69,6 +69,20 @@ TEST_F(ConnectionTest, AnApiSetUpThatOnlyRestAnswersIsSavedAsRest) {
     EXPECT_EQ(stored(u"router.connectionMode"_s), u"rest"_s);
 }
 
+TEST_F(ConnectionTest, AnApiPortTypedAfterTheHostIsTheOneTestedAndSaved) {
+    const QString port = QString::number(sim.port());
+    auto c = formFor(u"127.0.0.1:"_s + port, QString(), u"api"_s);
+    connect(*c);
+    EXPECT_TRUE(c->statusSuccess());
+    EXPECT_EQ(c->statusText(), u"متصل عبر API (المنفذ "_s + port + u") — MikroTik — RouterOS 7.14.3 (stable) — hAP ac2 — CPU 3%"_s);
+    EXPECT_EQ(c->host(), u"127.0.0.1"_s);
+    EXPECT_EQ(c->apiPort(), port);
+    EXPECT_FALSE(c->dirty());
+    EXPECT_EQ(stored(u"router.host"_s), u"127.0.0.1"_s);
+    EXPECT_EQ(stored(u"router.apiPort"_s), port);
+    EXPECT_EQ(stored(u"router.connectionMode"_s), u"api"_s);
+}
+
 TEST_F(ConnectionTest, AnAutomaticSetUpStoresTheModeThatAnswered) {
     auto c = formFor(u"127.0.0.1"_s, QString::number(sim.port()), u"auto"_s);
     connect(*c);

@@ -111,6 +111,37 @@ TEST_F(SettingsControllerTest, FieldsAreStoredNormalisedOrRefused) {
     }
 }
 
+TEST_F(SettingsControllerTest, AHostPortIsTheApiPortOnlyInApiModeWithNoPortOfItsOwn) {
+    struct Case {
+        QString mode;
+        QString host;
+        QString apiPort;
+        QString storedHost;
+        QString storedPort;
+    };
+    const std::vector<Case> cases{
+        {u"api"_s, u" 10.0.0.1:8729 "_s, QString(), u"10.0.0.1"_s, u"8729"_s},
+        {u"api"_s, u"[fe80::1]:8730"_s, QString(), u"[fe80::1]"_s, u"8730"_s},
+        {u"api"_s, u"10.0.0.1:8080"_s, u"8728"_s, u"10.0.0.1:8080"_s, u"8728"_s},
+        {u"api"_s, u"http://10.0.0.1:8080/webfig/"_s, QString(), u"10.0.0.1:8080"_s, u"-"_s},
+        {u"rest"_s, u"10.0.0.1:8080"_s, QString(), u"10.0.0.1:8080"_s, u"-"_s},
+        {u"auto"_s, u"10.0.0.1:8080"_s, QString(), u"10.0.0.1:8080"_s, u"-"_s},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE((k.mode + u' ' + k.host).toStdString());
+        run(u"DELETE FROM router_settings"_s);
+        store(u"router.connectionMode"_s, k.mode);
+        auto c = open();
+        c->setHost(k.host);
+        c->setApiPort(k.apiPort);
+        ASSERT_TRUE(persist(*c));
+        EXPECT_EQ(stored(u"router.host"_s), k.storedHost);
+        EXPECT_EQ(stored(u"router.apiPort"_s), k.storedPort);
+        EXPECT_EQ(c->host(), k.storedHost);
+        EXPECT_FALSE(c->dirty());
+    }
+}
+
 TEST_F(SettingsControllerTest, PinsAndTheDetectedModeFollowTheTestedConnection) {
     const QString pin = u"AA:BB"_s;
     const QString seen = u"CC:DD"_s;
