@@ -253,7 +253,7 @@ BlockPtr CardWidgets::tableBody(const CardRenderContext &c) {
         }
         lines.push_back(std::move(line));
     }
-    return cardBody(std::move(lines), pdf::MainAxis::center);
+    return cardBody(std::move(lines), pdf::MainAxis::center, qrCorner(c));
 }
 
 BlockPtr CardWidgets::boxesBody(const CardRenderContext &c) {
@@ -275,7 +275,7 @@ BlockPtr CardWidgets::boxesBody(const CardRenderContext &c) {
                                  std::move(cell)));
     }
     blocks.push_back(pdf::wrap(std::move(boxes), 2.5, 2));
-    return cardBody(std::move(blocks), pdf::MainAxis::center);
+    return cardBody(std::move(blocks), pdf::MainAxis::center, qrCorner(c));
 }
 
 BlockPtr CardWidgets::dashedBorder(const CardRenderContext &c) {
@@ -412,11 +412,29 @@ QString CardWidgets::qrPayload(bool arabic, const QString &loginGateway, const Q
     return lines.join(u'\n');
 }
 
+QRectF CardWidgets::qrBox(QSizeF card, const CardStyle &style, double safeInset) {
+    const double q = std::clamp(std::min(card.width(), card.height()) * 0.26, 22.0, 64.0);
+    const double m = style.paddingPt + safeInset + 1;
+    return QRectF(card.width() - m - q, card.height() - m - q, q, q);
+}
+
+QSizeF CardWidgets::qrCorner(const CardRenderContext &c, std::optional<double> right, std::optional<double> bottom) {
+    if (!c.settings().qrCard) {
+        return QSizeF();
+    }
+    constexpr double gap = 1.5;
+    const double inset = c.style().paddingPt + c.safeInset();
+    const QRectF box = qrBox(QSizeF(c.width(), c.height()), c.style(), c.safeInset());
+    return QSizeF(std::max(0.0, c.width() - box.left() + gap - right.value_or(inset)),
+                  std::max(0.0, c.height() - box.top() + gap - bottom.value_or(inset)));
+}
+
 BlockPtr CardWidgets::qrOverlay(const CardRenderContext &c) {
     const CardSheetSettings &s = c.settings();
     const QString payload = qrPayload(s.labelsLanguage != u"en"_s, s.loginGateway, s.networkName,
                                       c.v(u"password"_s), c.v(u"username"_s));
-    const double q = std::clamp(std::min(c.width(), c.height()) * 0.26, 22.0, 64.0);
+    const QRectF at = qrBox(QSizeF(c.width(), c.height()), c.style(), c.safeInset());
+    const double q = at.width();
     const double inner = q * 0.07;
     BlockPtr code = pdf::box({.width = q,
                               .height = q,
@@ -426,8 +444,9 @@ BlockPtr CardWidgets::qrOverlay(const CardRenderContext &c) {
                               .borderWidth = 0.3,
                               .radius = 2},
                              qrCode(payload));
-    const double m = c.style().paddingPt + c.safeInset() + 1;
-    return pdf::align(pdf::box({.padding = QMarginsF(0, 0, m, m)}, std::move(code)), Qt::AlignRight | Qt::AlignBottom);
+    return pdf::align(pdf::box({.padding = QMarginsF(0, 0, c.width() - at.right(), c.height() - at.bottom())},
+                               std::move(code)),
+                      Qt::AlignRight | Qt::AlignBottom);
 }
 
 } // namespace tavix::templates

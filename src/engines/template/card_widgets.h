@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -90,6 +91,14 @@ public:
 
     // The QR code box for the card's bottom-right corner, over the finished card.
     static pdf::BlockPtr qrOverlay(const CardRenderContext &c);
+    // Where that box stands on a card of `card` points with this style and safe inset, in the
+    // card's own coordinates.
+    static QRectF qrBox(QSizeF card, const CardStyle &style, double safeInset);
+    // The corner of a body block that the QR box (and a small gap) is drawn over, for a body
+    // whose bottom-right corner stands `right` and `bottom` points in from the card's (by
+    // default the padding and the safe inset); empty when the card has no QR code.
+    static QSizeF qrCorner(const CardRenderContext &c, std::optional<double> right = std::nullopt,
+                           std::optional<double> bottom = std::nullopt);
     // The text of a card's QR code: the hotspot login address with the user's credentials, or,
     // without a gateway, the network, user and password as lines.
     static QString qrPayload(bool arabic, const QString &loginGateway, const QString &networkName,

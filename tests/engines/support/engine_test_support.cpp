@@ -65,6 +65,24 @@ QString PdfFile::text(int page) const {
                                                  u"-enc"_s, u"UTF-8"_s, m_path, u"-"_s}));
 }
 
+std::vector<PdfFile::Word> PdfFile::words(int page) const {
+    const QString page_ = QString::number(page);
+    const QString html = runTool(u"pdftotext"_s, {u"-f"_s, page_, u"-l"_s, page_, u"-bbox"_s, u"-enc"_s, u"UTF-8"_s,
+                                                  m_path, u"-"_s});
+    static const QRegularExpression word(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"_s);
+    std::vector<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        QString text = m.captured(5);
+        text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+        words.push_back({readableText(text), box});
+    }
+    return words;
+}
+
 QImage PdfFile::render(int page, int dpi, QRectF area) const {
     const QString base = m_path + u"-p%1-%2"_s.arg(page).arg(dpi);
     QStringList arguments{u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), u"-r"_s,

@@ -31,6 +31,13 @@ public:
     QString info() const;                  // pdfinfo
     QString fonts() const;                 // pdffonts
     QString text(int page) const;          // pdftotext of one page (from 1), as readable text
+    // The words of one page as pdftotext finds them, as readable text, each with its box in
+    // points from the top left.
+    struct Word {
+        QString text;
+        QRectF box;
+    };
+    std::vector<Word> words(int page) const;
     // pdftoppm of one page, or of the part of it within `area` (points from the top left).
     QImage render(int page, int dpi, QRectF area = QRectF()) const;
     // What zbarimg reads from the QR codes of one rendered page (meant for pages with one code).

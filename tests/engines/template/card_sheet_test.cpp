@@ -4,6 +4,7 @@
 #include "engines/support/engine_test_support.h"
 #include "engines/template/card_sheet_document.h"
 #include "engines/template/card_sheet_stream.h"
+#include "engines/template/card_widgets.h"
 #include "engines/template/templates/template_registry.h"
 #include "support/wait.h"
 
@@ -214,6 +215,35 @@ TEST_F(CardSheetTest, TheQrCodeCarriesTheExactPayload) {
         const test::PdfFile file(render(c.settings, 103));
         // The top-right corner of the page, where the last card stands alone.
         EXPECT_EQ(file.qrText(2, 600, QRectF(440, 0, 155.28, 100)).toStdString(), c.payload.toStdString());
+    }
+}
+
+// No letter of a card is drawn under its QR code, in any design: every glyph of the first row's
+// cards stays out of their QR boxes, and the time and data line is still there to read.
+TEST_F(CardSheetTest, NoTextIsDrawnUnderTheQrCode) {
+    const PageGeometry geometry = PageGeometry::compute(layout::PageLayoutSpec());
+    for (const templates::CardTemplate *design : templates::TemplateRegistry::all()) {
+        SCOPED_TRACE(design->id().toStdString());
+        const CardSheetSettings settings = test::sampleSettings().copyWith(
+            {.templateId = design->id(), .style = design->defaultStyle(), .qrCard = true, .loginGateway = u"10.5.50.1"_s});
+        const test::PdfFile file(render(settings, 6));
+        std::vector<QRectF> boxes;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const layout::RectPt &cell = geometry.cells()[i];
+            boxes.push_back(templates::CardWidgets::qrBox(QSizeF(cell.width, cell.height), settings.style,
+                                                          settings.layout.safeAreaPt)
+                                .translated(cell.x, cell.y));
+        }
+        EXPECT_EQ(file.text(1).count(u"الزمن"_s), 6);
+        // Right-to-left text comes out a letter a word: these are the glyphs' own boxes.
+        for (const test::PdfFile::Word &word : file.words(1)) {
+            for (const QRectF &box : boxes) {
+                const QRectF under = word.box.intersected(box);
+                EXPECT_TRUE(under.width() < 0.3 || under.height() < 0.3)
+                    << "\"" << word.text.toStdString() << "\" at " << word.box.x() << "," << word.box.y() << " "
+                    << word.box.width() << "x" << word.box.height();
+            }
+        }
     }
 }
 

@@ -159,6 +159,10 @@ TEST(CardWidgets, QrBoxSitsInTheBottomRightCornerSizedByTheShorterSide) {
         EXPECT_NEAR(box.height(), c.side, 0.5) << c.w << "x" << c.h;
         EXPECT_NEAR(box.right(), c.w - 5, 0.5) << c.w << "x" << c.h;
         EXPECT_NEAR(box.bottom(), c.h - 5, 0.5) << c.w << "x" << c.h;
+        // The place tests and the card body reckon with is where it is painted.
+        const QRectF placed = CardWidgets::qrBox(QSizeF(c.w, c.h), tavix::test::sampleSettings().style, 2);
+        EXPECT_NEAR((placed.topLeft() - box.topLeft()).manhattanLength(), 0, 0.5) << c.w << "x" << c.h;
+        EXPECT_NEAR(placed.width(), box.width(), 0.5) << c.w << "x" << c.h;
     }
 }
 

@@ -7,7 +7,9 @@
 #include "core/routers/active_router.h"
 #include "core/settings/settings_store.h"
 #include "engines/export/export_providers.h"
+#include "engines/layout/page_geometry.h"
 #include "engines/support/engine_test_support.h"
+#include "engines/template/card_widgets.h"
 #include "features/print_studio/downloads_only_platform.h"
 #include "features/print_studio/print_studio_controller.h"
 #include "features/print_studio/print_studio_view.h"
@@ -167,6 +169,31 @@ TEST_F(PrintStudioSimTest, GeneratesPushesAndSavesTheCardSheet) {
     EXPECT_TRUE(QString(text).remove(u' ').contains(u"صفحة1من3"_s));
     for (const cards::HotspotCard &card : result->cards) {
         EXPECT_TRUE(text.contains(card.username)) << card.username.toStdString();
+    }
+
+    // Every card's QR code opens the hotspot login with that card's own user and password. Each
+    // page is drawn once and read code by code, from the box the sheet puts in each cell (with a
+    // little of the card around it as the quiet zone).
+    const templates::CardSheetSettings &design = studio->state().settings;
+    const layout::PageGeometry geometry = layout::PageGeometry::compute(design.layout);
+    const QRectF box = templates::CardWidgets::qrBox(QSizeF(geometry.cardWidthPt(), geometry.cardHeightPt()),
+                                                     design.style, design.layout.safeAreaPt);
+    const std::size_t perPage = geometry.cells().size();
+    ASSERT_EQ(perPage, 102u);
+    for (int page = 1; page <= 3; ++page) {
+        std::vector<QRectF> areas;
+        QStringList expected;
+        for (std::size_t i = 0; i < perPage && (page - 1) * perPage + i < std::size_t(result->cards.size()); ++i) {
+            const layout::RectPt &cell = geometry.cells()[i];
+            areas.push_back(box.translated(cell.x, cell.y).adjusted(-2, -2, 2, 2));
+            const cards::HotspotCard &card = result->cards[qsizetype((page - 1) * perPage + i)];
+            expected << u"http://127.0.0.1/login?username="_s + card.username + u"&password="_s + card.password;
+        }
+        const QStringList codes = pdf.qrTexts(page, 300, areas);
+        ASSERT_EQ(codes.size(), expected.size());
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(codes[i].toStdString(), expected[i].toStdString()) << "page " << page << ", card " << i + 1;
+        }
     }
 }
 

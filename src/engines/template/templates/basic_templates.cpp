@@ -130,7 +130,10 @@ BlockPtr headedBody(const CardRenderContext &c, BlockPtr body, double gapUnderHe
     const std::size_t fill = parts.size();
     parts.push_back(std::move(body));
     if (BlockPtr footer = CardWidgets::offset(c, CardElement::cardId, CardWidgets::footerLine(c))) {
-        parts.push_back(std::move(footer));
+        // The footer runs along the bottom edge, where the QR code stands: it keeps beside it.
+        const QSizeF qr = CardWidgets::qrCorner(c);
+        parts.push_back(qr.isEmpty() ? std::move(footer)
+                                     : pdf::box({.padding = QMarginsF(0, 0, qr.width(), 0)}, std::move(footer)));
     }
     return CardWidgets::frame(c, pdf::columnFilling(std::move(parts), fill));
 }
@@ -190,11 +193,20 @@ BlockPtr BandTemplate::build(const CardRenderContext &c) const {
     } else if (!logo.isNull()) {
         content = pdf::align(pdf::sized(0.7 * bandW, std::nullopt, pdf::image(logo)));
     }
+    if (content) {
+        // The QR code stands over the band's lower end: the name or logo is centred above it.
+        const double qr = CardWidgets::qrCorner(c, 0.0, 0.0).height();
+        if (qr > 0) {
+            content = pdf::box({.padding = QMarginsF(0, 0, 0, qr)}, std::move(content));
+        }
+    }
     BlockPtr band = pdf::sized(
         bandW, std::nullopt,
         partlyRounded(std::move(content), argbColor(c.accent()), c.style().cornerRadius, RoundedSide::right));
     const double p = c.style().paddingPt + c.safeInset();
-    BlockPtr body = pdf::box({.padding = QMarginsF(p, p, p, p)}, standardColumn(c, nullptr));
+    BlockPtr body = pdf::box({.padding = QMarginsF(p, p, p, p)},
+                             standardColumn(c, nullptr, {}, pdf::MainAxis::spaceEvenly,
+                                            CardWidgets::qrCorner(c, bandW + p, p)));
     return ownCardBox(c, pdf::row({{std::move(band)}, {std::move(body), 1}}),
                       {.inset = 0, .withImage = false});
 }

@@ -19,7 +19,8 @@ CardTemplateVisual ClassicTemplate::visual() const {
 
 pdf::BlockPtr ClassicTemplate::build(const CardRenderContext &c) const {
     pdf::BlockPtr header = CardWidgets::header(c, c.accent(), c.baseFont() * 1.05);
-    pdf::BlockPtr body = cardBody(CardWidgets::standardBody(c, std::move(header), {.bigUsername = false}));
+    pdf::BlockPtr body = cardBody(CardWidgets::standardBody(c, std::move(header), {.bigUsername = false}),
+                                  pdf::MainAxis::spaceEvenly, CardWidgets::qrCorner(c));
     return CardWidgets::frame(c, std::move(body));
 }
 

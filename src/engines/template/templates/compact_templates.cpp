@@ -118,8 +118,14 @@ BlockPtr TicketTemplate::build(const CardRenderContext &c) const {
     if (!number.isEmpty()) {
         const double size = c.fontFor(CardElement::cardId, c.baseFont() * 0.72);
         label = pdf::align(pdf::fit(pdf::text({CardWidgets::ts(c, number, c.accent(), size, true)})));
+        // The QR code stands over the stub's lower end: the number is centred above it.
+        const double qr = CardWidgets::qrCorner(c, 0.0, c.safeInset()).height();
+        if (qr > 0) {
+            label = pdf::box({.padding = QMarginsF(0, 0, 0, qr)}, std::move(label));
+        }
     }
-    BlockPtr stub = pdf::sized(stubWidth(c.width()), std::nullopt,
+    const double stubW = stubWidth(c.width());
+    BlockPtr stub = pdf::sized(stubW, std::nullopt,
                                partlyRounded(std::move(label), argbColor(lightenArgb(c.accent(), 0.84)),
                                              c.style().cornerRadius, RoundedSide::right));
     const QColor lineColor = argbColor(c.borderColor());
@@ -129,7 +135,8 @@ BlockPtr TicketTemplate::build(const CardRenderContext &c) const {
     const double p = c.style().paddingPt;
     BlockPtr header = CardWidgets::header(c, c.accent(), c.baseFont() * 0.8);
     BlockPtr body = pdf::box({.padding = QMarginsF(p, p, p, p)},
-                             standardColumn(c, std::move(header), {.usernameScale = 1.45}));
+                             standardColumn(c, std::move(header), {.usernameScale = 1.45}, pdf::MainAxis::spaceEvenly,
+                                            CardWidgets::qrCorner(c, c.safeInset() + stubW + 0.4 + p)));
     return ownCardBox(c, pdf::row({{std::move(stub)}, {std::move(line)}, {std::move(body), 1}}),
                       {.inset = c.safeInset(), .withImage = true});
 }

@@ -27,8 +27,10 @@ pdf::BlockPtr headerWithRule(pdf::BlockPtr header, pdf::BlockPtr rule, bool alwa
 }
 
 pdf::BlockPtr standardColumn(const CardRenderContext &c, pdf::BlockPtr header,
-                             const StandardBodyOptions &options, pdf::MainAxis main) {
-    return cardBody(CardWidgets::standardBody(c, std::move(header), options), main);
+                             const StandardBodyOptions &options, pdf::MainAxis main,
+                             std::optional<QSizeF> qrCorner) {
+    return cardBody(CardWidgets::standardBody(c, std::move(header), options), main,
+                    qrCorner.value_or(CardWidgets::qrCorner(c)));
 }
 
 pdf::BlockPtr ownCardBox(const CardRenderContext &c, pdf::BlockPtr child, OwnCardBox options) {

@@ -5,6 +5,9 @@
 #include "engines/template/card_widgets.h"
 
 #include <QColor>
+#include <QSizeF>
+
+#include <optional>
 
 namespace tavix::templates {
 
@@ -30,10 +33,11 @@ struct OwnCardBox {
 pdf::BlockPtr ownCardBox(const CardRenderContext &c, pdf::BlockPtr child, OwnCardBox options);
 
 // The standard composition's body: the standard body blocks under the header, spread evenly
-// (or centred) over the height.
+// (or centred) over the height, clear of the QR code (`qrCorner`, the frame's by default).
 pdf::BlockPtr standardColumn(const CardRenderContext &c, pdf::BlockPtr header,
                              const StandardBodyOptions &options = {},
-                             pdf::MainAxis main = pdf::MainAxis::spaceEvenly);
+                             pdf::MainAxis main = pdf::MainAxis::spaceEvenly,
+                             std::optional<QSizeF> qrCorner = std::nullopt);
 
 // A fill behind the child with only the top corners rounded, or only the right ones.
 enum class RoundedSide { top, right };
