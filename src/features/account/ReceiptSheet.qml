@@ -198,11 +198,19 @@ Drawer {
                         }
                     }
 
-                    // Footer band.
+                    // Footer band: rounded like the card at the bottom, square at the top.
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: footer.implicitHeight + 24
+                        radius: receiptCard.radius
                         color: "#EEF5FF"
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            height: Math.min(parent.radius, parent.height / 2)
+                            color: parent.color
+                        }
                         ColumnLayout {
                             id: footer
                             anchors.centerIn: parent

@@ -7,6 +7,7 @@
 #include "core/utils/tasks.h"
 #include "support/screen_view.h"
 
+#include <QColor>
 #include <QImage>
 
 using namespace tavix;
@@ -105,6 +106,18 @@ TEST_F(ReceiptSheet, ThePictureIs1080WideAndTwoQuickPressesShareOnce) {
     const QImage image = QImage::fromData(*png, "PNG");
     EXPECT_EQ(image.width(), 1080);
     EXPECT_EQ(image.height(), qRound(sheet->card()->height() * 3));
+    // Rounded at all four corners: the header and footer bands stop short of them.
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    const QColor header = image.pixelColor(image.width() / 2, 2);
+    const QColor footer = image.pixelColor(image.width() / 2, bottom - 2);
+    EXPECT_EQ(footer, QColor(u"#EEF5FF"_s));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0)}) {
+        EXPECT_NE(image.pixelColor(corner), header) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint corner : {QPoint(0, bottom), QPoint(right, bottom)}) {
+        EXPECT_NE(image.pixelColor(corner), footer) << corner.x() << "," << corner.y();
+    }
 
     sheet->share();
     sheet->share();
