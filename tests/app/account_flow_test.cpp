@@ -1,6 +1,7 @@
 // The whole application on a fresh machine without cloud settings, driven offscreen against the
 // local back ends on real database files in the test's home: registration to the home shell,
-// a restart that stays signed in, and the guest entry with its refused writes and its upgrade.
+// a restart that stays signed in, the guest entry with its refused writes and its upgrade, and
+// the account tab's profile save and sign-out.
 
 #include "app/application.h"
 #include "app/home/home_shell_controller.h"
@@ -11,6 +12,7 @@
 #include "core/db/database_factory.h"
 #include "core/security/guest_guard.h"
 #include "core/security/lock_exceptions.h"
+#include "features/account/account_screen_controller.h"
 #include "features/account/auth_screen_controller.h"
 #include "features/account/guest_block_controller.h"
 #include "features/account/guest_upgrade_controller.h"
@@ -75,8 +77,23 @@ public:
         cloud::CloudBootstrap::resetForTests();
     }
 
+    // By its object name; tabs built by a repeater are only found through the item tree.
     template <typename T = QQuickItem> T *find(const QString &name) const {
-        return view->rootObject()->findChild<T *>(name);
+        if (T *found = view->rootObject()->findChild<T *>(name)) {
+            return found;
+        }
+        return inItems<T>(view->contentItem(), name);
+    }
+    template <typename T> static T *inItems(QQuickItem *item, const QString &name) {
+        if (T *found = item->findChild<T *>(name)) {
+            return found;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (T *found = inItems<T>(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
     }
     bool shows(const QString &name) const {
         QQuickItem *item = find(name);
@@ -125,6 +142,16 @@ account::AuthScreenController *authForm(const AppRun &run) {
     return screen ? screen->findChild<account::AuthScreenController *>() : nullptr;
 }
 
+// Registers an account on the sign-in screen's form with the password "secret-12".
+void registerOn(account::AuthScreenController &form, const QString &name, const QString &email) {
+    form.setRegisterMode(true);
+    form.setProperty("name", name);
+    form.setProperty("phone", u"01012345678"_s);
+    form.setProperty("email", email);
+    form.setProperty("password", u"secret-12"_s);
+    form.submit();
+}
+
 } // namespace
 
 TEST(AccountFlow, RegistrationOnboardingHomeThenARestartStaysSignedIn) {
@@ -135,12 +162,7 @@ TEST(AccountFlow, RegistrationOnboardingHomeThenARestartStaysSignedIn) {
         ASSERT_TRUE(run.reaches(u"signIn"_s));
         account::AuthScreenController *form = authForm(run);
         ASSERT_NE(form, nullptr);
-        form->setRegisterMode(true);
-        form->setProperty("name", u"سالم العلي"_s);
-        form->setProperty("phone", u"01012345678"_s);
-        form->setProperty("email", u" Salem@Example.com "_s);
-        form->setProperty("password", u"secret-12"_s);
-        form->submit();
+        registerOn(*form, u"سالم العلي"_s, u" Salem@Example.com "_s);
 
         // The profile is made from what the form held, then the introduction pages show.
         ASSERT_TRUE(run.reaches(u"onboarding"_s));
@@ -249,12 +271,7 @@ TEST(AccountFlow, AnAccountRegisteredAfterAGuestSignedOutIsNeverShownAsAGuest) {
 
     account::AuthScreenController *form = authForm(run);
     ASSERT_NE(form, nullptr);
-    form->setRegisterMode(true);
-    form->setProperty("name", u"سالم العلي"_s);
-    form->setProperty("phone", u"01012345678"_s);
-    form->setProperty("email", u"salem.after@example.com"_s);
-    form->setProperty("password", u"secret-12"_s);
-    form->submit();
+    registerOn(*form, u"سالم العلي"_s, u"salem.after@example.com"_s);
     // From the registration on, through the home shell and its next profile read, nothing
     // treats the new account as a guest.
     bool shownAsGuest = false;
@@ -280,4 +297,37 @@ TEST(AccountFlow, AnAccountRegisteredAfterAGuestSignedOutIsNeverShownAsAGuest) {
     ASSERT_TRUE(run.profile());
     EXPECT_NE(run.profile()->uid, guestUid);
     EXPECT_FALSE(run.profile()->guest);
+}
+
+TEST(AccountFlow, TheAccountTabSavesTheProfileShownAtTheNextPollAndSignsOutToTheSignInScreen) {
+    db::configureDatabaseFactory();
+    AppRun run;
+    ASSERT_TRUE(run.reaches(u"signIn"_s));
+    account::AuthScreenController *form = authForm(run);
+    ASSERT_NE(form, nullptr);
+    registerOn(*form, u"سالم"_s, u"salem.tab@example.com"_s);
+    ASSERT_TRUE(run.reaches(u"onboarding"_s));
+    run.find(u"onboarding"_s)->findChild<onboarding::OnboardingController *>()->skip();
+    ASSERT_TRUE(run.reaches(u"homeShell"_s));
+    run.find(u"homeShell"_s)->findChild<home::HomeShellController *>()->selectTab(3);
+    ASSERT_TRUE(run.reaches(u"accountBody"_s));
+    auto *screen = run.find(u"accountScreen"_s)->findChild<account::AccountScreenController *>();
+    ASSERT_NE(screen, nullptr);
+    QQuickItem *name = run.find(u"nameField"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return name->property("text").toString() == u"سالم"_s; }));
+
+    name->setProperty("text", u"سالم العلي"_s);
+    QMetaObject::invokeMethod(run.find(u"saveProfile"_s), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->saving() && run.profile()->displayName == u"سالم العلي"_s; }));
+    cloud::LiveRefresh::instance().fire();
+    EXPECT_TRUE(test::waitUntil([&] { return screen->title() == u"سالم العلي"_s; }));
+
+    // Signing out asks first; "خروج" goes back to the sign-in screen.
+    QMetaObject::invokeMethod(run.find(u"signOut"_s), "clicked");
+    ASSERT_TRUE(run.reaches(u"confirmButton"_s, 5s));
+    EXPECT_TRUE(*run.container().read(cloud::authUidProvider).value());
+    QMetaObject::invokeMethod(run.find(u"confirmButton"_s), "clicked");
+    ASSERT_TRUE(run.reaches(u"signIn"_s));
+    EXPECT_FALSE(run.shows(u"homeShell"_s));
+    EXPECT_FALSE(*run.container().read(cloud::authUidProvider).value());
 }

@@ -189,6 +189,10 @@ TEST_F(AccountScreen, DeletionAsOneTable) {
             EXPECT_EQ(shown(), c.snack);
         }
         EXPECT_FALSE(read(cloud::accountDeletionInProgressProvider));
+        if (c.deleted && !c.guest) {
+            // The sign-in account went with the data: its password opens nothing any more.
+            EXPECT_ANY_THROW(test::waitFor(auth()->signIn(u"user%1@example.com"_s.arg(n), u"secret-12"_s)));
+        }
     }
 }
 

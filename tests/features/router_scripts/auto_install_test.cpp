@@ -3,7 +3,6 @@
 #include "core/routers/active_router.h"
 #include "core/security/emergency_lock.h"
 #include "core/settings/app_preferences.h"
-#include "core/settings/settings_store.h"
 #include "features/dashboard/system_monitor.h"
 #include "features/router_scripts/screen/auto_install_runner.h"
 #include "features/router_scripts/screen/auto_installer.h"
@@ -247,7 +246,7 @@ TEST_F(Installer, ARunWithNothingToDoWritesNoAuditRowAndClearsAnOldError) {
     EXPECT_EQ(installer().failures(u"r1"_s), 0);
     EXPECT_FALSE(installer().signature(u"r1"_s).isEmpty());
     // Plain users' wrong caps are cleared on the first good run only.
-    EXPECT_EQ(test::waitFor(read(settings::settingsStoreProvider)->get(u"vuvazuv.wrongCapsCleared.r1"_s)), u"1"_s);
+    EXPECT_EQ(rows(u"SELECT value FROM settings WHERE key = 'vuvazuv.wrongCapsCleared.r1'"_s), QStringList{u"1"_s});
     const int rows = auditCount();
     report = ensure();
     EXPECT_TRUE(report->lines.isEmpty());
