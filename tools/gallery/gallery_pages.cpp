@@ -99,6 +99,9 @@ std::vector<Page> pages() {
     for (Page &page : routersPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : routerScriptsPages()) {
+        all.push_back(std::move(page));
+    }
     for (Page &page : accountPages()) {
         all.push_back(std::move(page));
     }

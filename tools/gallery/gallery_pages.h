@@ -11,6 +11,9 @@ class QQuickItem;
 namespace tavix::state {
 class ProviderContainer;
 }
+namespace tavix::routersim {
+class RouterSim;
+}
 
 namespace tavix::gallery {
 
@@ -49,6 +52,12 @@ std::vector<Page> studioDesignPages();
 // A fresh scene over an open scratch database, signed in as an operator who has seen the
 // introduction; it is the view container until the next scene.
 state::ProviderContainer &openScene(bool cloudReady = true);
+// A scene like openScene() whose active router r1 is a simulated router on 127.0.0.1, kept until
+// the next such scene; `prepare` shapes what it reports.
+state::ProviderContainer &simulatedScene(const std::function<void(routersim::RouterSim &)> &prepare);
+// The router scripts screen: items installed, one needing an update, an unreachable router, the
+// settings card with the data guard on, and the card-expiry report.
+std::vector<Page> routerScriptsPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 

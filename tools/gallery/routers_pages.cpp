@@ -80,7 +80,8 @@ state::ProviderContainer &routersScene(int count, bool guest = false) {
     return c;
 }
 
-// The active router r1 is a simulated router; `prepare` shapes what it reports.
+} // namespace
+
 state::ProviderContainer &simulatedScene(const std::function<void(routersim::RouterSim &)> &prepare) {
     state::ProviderContainer &c = openScene();
     signIn(c, false);
@@ -108,6 +109,8 @@ state::ProviderContainer &simulatedScene(const std::function<void(routersim::Rou
     QCoro::waitFor(c.future(mikrotik::routerConfigProvider));
     return c;
 }
+
+namespace {
 
 void ownPublicAddress(routersim::RouterSim &sim) {
     sim.addRow(u"/ip/address"_s, {{u"address"_s, u"203.0.113.5/30"_s}});
