@@ -1,4 +1,5 @@
 #include "features/router_scripts/router_scripts_service.h"
+#include "features/router_scripts/ready_profiles.h"
 
 #include "core/audit/audit_log.h"
 #include "core/cloud/account.h"
@@ -246,7 +247,7 @@ QCoro::Task<> RouterScriptsService::record(QString entityId, QString action, QJs
 std::shared_ptr<RouterScriptsService> buildRouterScriptsService(state::Ref &ref) {
     return std::make_shared<RouterScriptsService>(
         ref.watch(mikrotik::mikrotikClientProvider), ref.watch(routerScriptsStoreProvider),
-        ref.watch(audit::auditLogProvider), ref.watch(security::guestGuardProvider));
+        ref.watch(audit::auditLogProvider), ref.watch(security::guestGuardProvider), ReadyProfiles::all());
 }
 
 QCoro::Task<QList<ManagedItem>> buildManagedItems(state::Ref &ref) {

@@ -2,7 +2,9 @@
 #include "core/security/guest_guard.h"
 #include "core/security/lock_exceptions.h"
 #include "core/settings/settings_store.h"
+#include "features/router_scripts/ready_profiles.h"
 #include "features/router_scripts/router_scripts_service.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/scripts/vuvazuv_scripts.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
@@ -192,6 +194,48 @@ TEST_F(ServiceTest, ReadyProfilesAreAddedAndEmptyConfigsFilled) {
     test::waitFor(service(catalogue).installReadyProfiles());
     EXPECT_EQ(router->count(u"addHotspotProfile"_s), calls);
     EXPECT_EQ(auditRows().size(), 1);
+}
+
+TEST_F(ServiceTest, TheReadyMadeCatalogueOnARouterWithSomeOfIt) {
+    // The catalogue: fifteen time profiles, then ten data profiles.
+    QStringList names;
+    for (const ReadyProfile &entry : ReadyProfiles::all()) {
+        names << entry.name;
+    }
+    EXPECT_EQ(names.join(u' '), u"1H 2H 3H 4H 5H 6H 7H 8H 9H 10H 11H 12H 24 7D HGD "
+                                 "1Giga 2Giga 3Giga 4Giga 5Giga 6Giga 7Giga 8Giga 9Giga 10Giga"_s);
+    EXPECT_EQ(ReadyProfiles::time().size(), 15);
+    EXPECT_EQ(ReadyProfiles::all()[11], (ReadyProfile{u"12H"_s, 43200, std::nullopt, {}}));
+    EXPECT_EQ(ReadyProfiles::all()[13].validitySeconds, 604800);
+    EXPECT_EQ(ReadyProfiles::all()[24], (ReadyProfile{u"10Giga"_s, std::nullopt, 10.0, {}}));
+
+    // "1h" is not "1H"; 5Giga's price-only config stays; HGD exists and still gets no config.
+    addProfile(u"1h"_s, QString());
+    addProfile(u"HGD"_s, QString());
+    addProfile(u"5Giga"_s, QString());
+    test::waitFor(store()->saveProfileConfigs(ProfileConfigs().withConfig(
+        u"5Giga"_s, ProfileAppConfig{std::nullopt, std::nullopt, ProfileLoginScript::none, 20})));
+
+    const QList<ReadyProfileResult> results =
+        test::waitFor(service(ReadyProfiles::all()).installReadyProfiles());
+    ASSERT_EQ(results.size(), 25);
+    EXPECT_EQ(results[0].action, ReadyProfileAction::created);
+    EXPECT_EQ(results[14], (ReadyProfileResult{u"HGD"_s, ReadyProfileAction::existed,
+                                               ReadyProfiles::all()[14].note}));
+    EXPECT_TRUE(results[14].note.startsWith(u"غير محدّد"_s));
+    EXPECT_EQ(results[19].action, ReadyProfileAction::existed);
+    EXPECT_EQ(router->count(u"addHotspotProfile"_s), 23);
+    const ProfileConfigs configs = test::waitFor(store()->profileConfigs());
+    EXPECT_FALSE(configs.toJsonString().contains(u"HGD"_s));
+    EXPECT_EQ(configs.of(u"5Giga"_s).price, 20);
+    EXPECT_EQ(configs.of(u"6Giga"_s).dataGb, 6.0);
+    EXPECT_EQ(configs.of(u"24"_s).validity, 86400);
+    EXPECT_EQ(auditRows(), QStringList{u"router|23|ready-profiles"_s});
+
+    // The service the application builds carries the whole catalogue.
+    container->overrideWithValue(mikrotik::mikrotikClientProvider,
+                                 std::shared_ptr<mikrotik::MikroTikClient>(router));
+    EXPECT_EQ(test::waitFor(read(routerScriptsServiceProvider)->installReadyProfiles()).size(), 25);
 }
 
 TEST_F(ServiceTest, ReadyProfilesStopAtAFailureWithoutSavingOrRecording) {
