@@ -127,6 +127,8 @@ Item {
                 AppText {
                     Layout.fillWidth: true
                     visible: header.subtitle !== ""
+                    // A Latin subtitle (a file name) starts at the reading edge too.
+                    horizontalAlignment: Text.AlignLeft
                     text: header.subtitle
                     textStyle: Theme.textStyle(11.5, 1.35, 0, Qt.rgba(1, 1, 1, 0.9))
                     maximumLineCount: 2

@@ -234,11 +234,13 @@ QString failedChunksText(const batch::BatchResult &result) {
 }
 
 QString pdfReadyText(const exports::PdfExportResult &pdf) {
-    return u"PDF جاهز: "_s + QString::number(pdf.pageCount) + u" صفحة • "_s + fmtBytes(double(pdf.sizeBytes()));
+    return isolated(u"PDF"_s) + u" جاهز: "_s + QString::number(pdf.pageCount) + u" صفحة • "_s +
+           isolated(fmtBytes(double(pdf.sizeBytes())));
 }
 
 QString exportMenuLine(const exports::PdfExportResult &pdf) {
-    return pdf.fileName + u" • "_s + QString::number(pdf.pageCount) + u" صفحة • "_s + fmtBytes(double(pdf.sizeBytes()));
+    return isolated(pdf.fileName) + u" • "_s + QString::number(pdf.pageCount) + u" صفحة • "_s +
+           isolated(fmtBytes(double(pdf.sizeBytes())));
 }
 
 } // namespace tavix::studio

@@ -226,6 +226,18 @@ TEST(StudioScreenRules, ResultTexts) {
     EXPECT_EQ(failedChunksText(result), QString());
     result.failedChunks = {2, 3};
     EXPECT_EQ(failedChunksText(result), u"لم تُرفع الدفعات 2, 3 إلى الراوتر — زامنها من المخزن"_s);
+
+    // The sheet's lines start with Latin words ("PDF", the file name) yet read as Arabic
+    // sentences: the Latin parts are isolated, so the paragraph runs right to left.
+    exports::PdfExportResult sheet{QByteArray(123259, 'x'), u"cards_B20261216-001_250_20261216.pdf"_s, 3};
+    for (const QString &line : {pdfReadyText(sheet), exportMenuLine(sheet)}) {
+        EXPECT_TRUE(line.isRightToLeft()) << line.toStdString();
+        QString shown = line;
+        shown.remove(QChar(0x2068)).remove(QChar(0x2069));
+        EXPECT_TRUE(shown == u"PDF جاهز: 3 صفحة • 120 KB"_s ||
+                    shown == u"cards_B20261216-001_250_20261216.pdf • 3 صفحة • 120 KB"_s)
+            << shown.toStdString();
+    }
 }
 
 } // namespace

@@ -33,6 +33,8 @@ LabeledField {
                 objectName: "pickerValue"
                 width: parent.width - 24
                 anchors.verticalCenter: parent.verticalCenter
+                // A Latin value ("30D") starts at the reading edge like an Arabic one.
+                horizontalAlignment: Text.AlignLeft
                 text: picker.showsPlaceholder ? picker.placeholder : picker.value
                 textStyle: picker.showsPlaceholder ? Theme.textStyle(14, 1.35) : Theme.textStyle(14, 1.35, 700)
                 color: picker.showsPlaceholder ? Theme.onSurfaceVariant : Theme.onSurface
