@@ -2,11 +2,14 @@
 //
 //   routersim [--port N] [--tls-port N --tls-cert cert.pem --tls-key key.pem]
 //             [--user NAME --password TEXT] [--legacy-login] [--seed seed.json]
+//             [--trap COMMAND:SKIP[:TIMES]]
 //
 // Port 0 picks a free port; the ports in use are printed on standard output as
 // "api 127.0.0.1:PORT" and "api-ssl 127.0.0.1:PORT". The seed file is JSON:
 //   {"identity": "Office", "logins": [{"name": "admin", "password": "x"}],
 //    "menus": {"/ip/hotspot/user": [{"name": "u1", "password": "p", "profile": "default"}]}}
+// --trap answers the command (a path such as "/ip/hotspot/user/add") with a !trap after the
+// first SKIP of them have passed, for TIMES commands (all when left out); it may be repeated.
 // It runs until it is stopped (SIGINT or SIGTERM).
 
 #include "router_sim.h"
@@ -54,7 +57,9 @@ int main(int argc, char **argv) {
     const QCommandLineOption password(u"password"_s, u"Router login password."_s, u"text"_s, QString());
     const QCommandLineOption legacy(u"legacy-login"_s, u"Answer the login with an MD5 challenge."_s);
     const QCommandLineOption seed(u"seed"_s, u"JSON file with identity, logins and menu rows."_s, u"file"_s);
-    parser.addOptions({port, tlsPort, tlsCert, tlsKey, user, password, legacy, seed});
+    const QCommandLineOption trap(u"trap"_s, u"Fail COMMAND with a !trap after SKIP of them passed, TIMES times."_s,
+                                  u"command:skip[:times]"_s);
+    parser.addOptions({port, tlsPort, tlsCert, tlsKey, user, password, legacy, seed, trap});
     parser.process(app);
 
     tavix::routersim::RouterSim sim;
@@ -69,6 +74,21 @@ int main(int argc, char **argv) {
                          qPrintable(parser.value(seed)), qPrintable(error));
             return 2;
         }
+    }
+    for (const QString &rule : parser.values(trap)) {
+        const QStringList parts = rule.split(u':');
+        bool skipOk = false;
+        bool timesOk = parts.size() < 3;
+        const int skip = parts.size() >= 2 ? parts[1].toInt(&skipOk) : 0;
+        const int times = parts.size() >= 3 ? parts[2].toInt(&timesOk) : -1;
+        if (parts.size() < 2 || parts.size() > 3 || !parts[0].startsWith(u'/') || !skipOk || !timesOk ||
+            skip < 0) {
+            std::fprintf(stderr, "routersim: --trap wants COMMAND:SKIP[:TIMES], not %s\n", qPrintable(rule));
+            return 2;
+        }
+        sim.script(parts[0], tavix::routersim::Behaviour::trapWith(u"failure (scripted by --trap)"_s)
+                                 .afterFirst(skip)
+                                 .limit(times));
     }
     if (!sim.listen(static_cast<quint16>(parser.value(port).toUInt()))) {
         std::fprintf(stderr, "routersim: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
