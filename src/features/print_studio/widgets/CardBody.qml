@@ -29,13 +29,15 @@ Item {
         y: body.model && body.model.centered ? Math.max(0, (body.height - body.natural) / 2) : 0
         scale: body.fitScale
         transformOrigin: Item.Top
+        // One delegate per piece, kept while the design changes: each reads its own piece again.
         Repeater {
             id: repeater
-            model: body.pieces
+            model: body.pieces.length
             CardFieldItem {
+                required property int index
                 width: column.width
                 height: implicitHeight
-                spec: modelData
+                spec: body.pieces[index] || ({})
                 logoImage: body.logoImage
             }
         }

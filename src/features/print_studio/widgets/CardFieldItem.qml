@@ -8,6 +8,11 @@ Item {
     property var spec: ({})
     property var logoImage
     readonly property string kind: spec.kind || ""
+    // The lists of the wrap, table and boxes pieces; their views keep one delegate per entry while
+    // the design changes.
+    readonly property var items: spec.items || []
+    readonly property var rows: spec.rows || []
+    readonly property var boxes: spec.boxes || []
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     transform: Translate { x: piece.spec.dx || 0; y: piece.spec.dy || 0 }
 
@@ -87,8 +92,8 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: wrapBox.spacing
                 Repeater {
-                    model: piece.spec.items
-                    FitText { text: modelData; availableWidth: 1e6; width: implicitWidth; height: implicitHeight }
+                    model: piece.items.length
+                    FitText { required property int index; text: piece.items[index] || ""; availableWidth: 1e6; width: implicitWidth; height: implicitHeight }
                 }
             }
             Column {
@@ -96,8 +101,8 @@ Item {
                 visible: !wrapBox.oneRow
                 width: parent.width
                 Repeater {
-                    model: piece.spec.items
-                    FitText { text: modelData; width: column.width; height: implicitHeight }
+                    model: piece.items.length
+                    FitText { required property int index; text: piece.items[index] || ""; width: column.width; height: implicitHeight }
                 }
             }
         }
@@ -106,19 +111,21 @@ Item {
         id: table
         Column {
             Repeater {
-                model: piece.spec.rows
+                model: piece.rows.length
                 Item {
+                    required property int index
+                    readonly property var tableRow: piece.rows[index] || ({})
                     width: piece.width
-                    height: Math.max(label.implicitHeight, value.implicitHeight) + (modelData.last ? 0 : 0.4)
+                    height: Math.max(label.implicitHeight, value.implicitHeight) + (tableRow.last ? 0 : 0.4)
                     readonly property real share: (width - 0.4) / 5
                     Row {
                         // Label and value split 2 : 3, both aligned to the start side.
-                        FitText { id: label; width: 2 * parent.parent.share; height: parent.parent.height; text: modelData.label; alignment: Qt.AlignRight }
-                        Rectangle { width: 0.4; height: modelData.divider; color: piece.spec.border; anchors.verticalCenter: parent.verticalCenter }
-                        FitText { id: value; width: 3 * parent.parent.share; height: parent.parent.height; text: modelData.value; alignment: Qt.AlignRight }
+                        FitText { id: label; width: 2 * parent.parent.share; height: parent.parent.height; text: tableRow.label; alignment: Qt.AlignRight }
+                        Rectangle { width: 0.4; height: tableRow.divider; color: piece.spec.border; anchors.verticalCenter: parent.verticalCenter }
+                        FitText { id: value; width: 3 * parent.parent.share; height: parent.parent.height; text: tableRow.value; alignment: Qt.AlignRight }
                     }
                     Rectangle {
-                        visible: !modelData.last
+                        visible: !tableRow.last
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: 0.4
@@ -143,14 +150,14 @@ Item {
                     visible: boxArea.oneRow
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 3
-                    Repeater { model: piece.spec.boxes; delegate: boxDelegate }
+                    Repeater { model: piece.boxes.length; delegate: boxDelegate }
                 }
                 Flow {
                     id: boxFlow
                     visible: !boxArea.oneRow
                     width: parent.width
                     spacing: 3
-                    Repeater { model: piece.spec.boxes; delegate: boxDelegate }
+                    Repeater { model: piece.boxes.length; delegate: boxDelegate }
                 }
             }
         }
@@ -158,14 +165,16 @@ Item {
     Component {
         id: boxDelegate
         Rectangle {
+            required property int index
+            readonly property var entry: piece.boxes[index] || ({})
             radius: 2
             color: piece.spec.fill
             width: Math.min(piece.width, Math.max(boxLabel.implicitWidth, boxValue.implicitWidth) + 4)
             height: boxLabel.implicitHeight + boxValue.implicitHeight + 2
             Column {
                 anchors.centerIn: parent
-                FitText { id: boxLabel; text: modelData.label; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
-                FitText { id: boxValue; text: modelData.value; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
+                FitText { id: boxLabel; text: entry.label; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
+                FitText { id: boxValue; text: entry.value; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
             }
         }
     }

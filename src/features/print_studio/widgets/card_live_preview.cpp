@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,18 @@ QVariantMap merged(QVariantMap map, const QVariantMap &more) {
 
 QByteArray pictureBytes(const QVariant &value) {
     return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+// False when `next` holds the picture already (the same shared bytes, or equal ones).
+bool replacePicture(QByteArray &held, const QByteArray &next) {
+    if (held.constData() == next.constData() && held.size() == next.size()) {
+        return false;
+    }
+    if (held == next) {
+        return false;
+    }
+    held = next;
+    return true;
 }
 
 double positiveOrOne(double v) {
@@ -526,12 +539,32 @@ QVariantMap boxOf(const CardPreview &p) {
 } // namespace
 
 templates::CardSheetSettings readDesign(const QString &json) {
-    try {
-        return json.isEmpty() ? templates::CardSheetSettings()
-                              : templates::CardSheetSettings::fromJsonString(json);
-    } catch (const std::exception &) {
-        return templates::CardSheetSettings();
+    // Every card of a page preview reads the same text, and the carousel's pages a few more: the
+    // last texts read are kept with their designs. Views live on the UI thread only.
+    struct Read {
+        QString json;
+        templates::CardSheetSettings settings;
+    };
+    constexpr std::size_t kKept = 8;
+    thread_local std::deque<Read> kept;
+    for (const Read &read : kept) {
+        if (read.json == json) {
+            return read.settings;
+        }
     }
+    templates::CardSheetSettings settings;
+    try {
+        if (!json.isEmpty()) {
+            settings = templates::CardSheetSettings::fromJsonString(json);
+        }
+    } catch (const std::exception &) {
+        settings = templates::CardSheetSettings();
+    }
+    kept.push_front({json, settings});
+    if (kept.size() > kKept) {
+        kept.pop_back();
+    }
+    return settings;
 }
 
 CardPreviewModel::CardPreviewModel(QObject *parent)
@@ -549,6 +582,10 @@ void CardPreviewModel::setSettingsJson(const QString &json) {
 }
 
 void CardPreviewModel::setCard(const QVariantMap &card) {
+    // A page preview gives every card again whenever its page is laid out anew.
+    if (card == m_card) {
+        return;
+    }
     m_card = card;
     rebuild();
 }
@@ -568,13 +605,15 @@ void CardPreviewModel::setBoxHeight(qreal height) {
 }
 
 void CardPreviewModel::setBackgroundImage(const QVariant &bytes) {
-    m_background = pictureBytes(bytes);
-    rebuild();
+    if (replacePicture(m_background, pictureBytes(bytes))) {
+        rebuild();
+    }
 }
 
 void CardPreviewModel::setLogoImage(const QVariant &bytes) {
-    m_logo = pictureBytes(bytes);
-    rebuild();
+    if (replacePicture(m_logo, pictureBytes(bytes))) {
+        rebuild();
+    }
 }
 
 void CardPreviewModel::setTimeMode(const QString &mode) {

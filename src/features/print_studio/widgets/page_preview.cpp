@@ -53,6 +53,9 @@ void PagePreviewModel::setSettingsJson(const QString &json) {
 }
 
 void PagePreviewModel::setCards(const QVariantList &cards) {
+    if (cards == m_cards) {
+        return;
+    }
     m_cards = cards;
     rebuild();
 }
