@@ -40,6 +40,23 @@ Item {
         }
     }
 
+    // Puts the view on its page at once: the page being glided to, else the carousel's own. A
+    // tapped page that was on its way is reported as if the glide had ended.
+    function standOnIndex() {
+        if (view.moving) return
+        let page = carousel.index
+        let report = false
+        if (slide.running) {
+            page = slide.page
+            report = slide.report
+            slide.stop()
+        }
+        view.forceLayout()
+        view.positionViewAtIndex(page, ListView.Center)
+        view.currentIndex = page
+        if (report) carousel.settle(page)
+    }
+
     function settle(i) {
         if (i < 0 || i >= cm.count) return
         carousel.index = i
@@ -129,10 +146,14 @@ Item {
             }
         }
 
+        // The view is often built before the list around it gives it its width, and positions
+        // taken (or glides aimed) at width 0 do not hold once the pages have their size: unless a
+        // finger holds it, the view stands on its page again after every change of width.
+        onWidthChanged: Qt.callLater(carousel.standOnIndex)
+
         Component.onCompleted: {
             carousel.index = cm.startIndex()
-            positionViewAtIndex(carousel.index, ListView.Center)
-            currentIndex = carousel.index
+            carousel.standOnIndex()
         }
     }
 

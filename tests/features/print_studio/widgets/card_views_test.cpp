@@ -1,7 +1,8 @@
 // The studio's views rendered offscreen: the QR box decodes to the card's payload byte for byte,
 // painters skip unchanged inputs, a page whose grid does not fit shows the geometry's message,
-// the motif layer draws what the printed card draws, the previews show what the PDF prints, and
-// the form controls report through their signals.
+// the motif layer draws what the printed card draws, the previews show what the PDF prints, the
+// form controls report through their signals, and the carousel stands on its page and reports a
+// page only once it has settled there.
 
 #include "app/theme/app_style.h"
 #include "engines/layout/page_geometry.h"
@@ -11,6 +12,7 @@
 #include "engines/template/card_motif.h"
 #include "engines/template/card_sheet_settings.h"
 #include "engines/template/card_widgets.h"
+#include "engines/template/templates/template_registry.h"
 #include "features/print_studio/widgets/card_live_preview.h"
 #include "features/print_studio/widgets/card_painters.h"
 #include "support/test_paths.h"
@@ -216,6 +218,124 @@ TEST_F(StudioViewsTest, FormControlsReportThroughTheirSignals) {
     }
 }
 
+
+// The header carousel over a page view that gets its width only after it is built (as in the
+// studio's list), or at once.
+class CarouselTest : public StudioViewsTest {
+protected:
+    QQuickItem *loadCarousel(const QString &templateId) {
+        templates::CardSheetSettings settings;
+        settings.templateId = templateId;
+        settings.networkName = u"نت الحي"_s;
+        QQuickItem *root = load("Item { objectName: \"holder\"; width: 0; height: 260\n"
+                                "  TemplateCarousel { objectName: \"carousel\"; width: parent.width; cardHeight: 120 } }",
+                                QSize(600, 260));
+        if (!root) {
+            return nullptr;
+        }
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(600, 260);
+        QQuickItem *carousel = find("carousel");
+        carousel->setProperty("settings", settings.toJsonString());
+        cards::HotspotCard c = card(u"48213907"_s, u"5521"_s);
+        carousel->setProperty("cardData", print_studio::CardPreviewModel::cardToMap(c));
+        list = find("carouselView");
+        return carousel;
+    }
+    QQuickItem *page(int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
+    // Where page `index` stands in the view, in the view's coordinates.
+    QRectF pageRect(int index) {
+        QQuickItem *item = page(index);
+        return item ? item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height())) : QRectF();
+    }
+    // Until the view has stopped: no finger, no glide, the same position for a few frames.
+    bool waitForRest() {
+        qreal last = -1e9;
+        int still = 0;
+        return test::waitUntil([&] {
+            const qreal x = list->property("contentX").toReal();
+            still = (x == last && !list->property("moving").toBool()) ? still + 1 : 0;
+            last = x;
+            QTest::qWait(20);
+            return still >= 5;
+        });
+    }
+    static QString idAt(int index) { return templates::TemplateRegistry::all().at(std::size_t(index))->id(); }
+
+    QQuickItem *list = nullptr;
+};
+
+TEST_F(CarouselTest, StartsOnTheSelectedPageOnceItHasItsWidth) {
+    for (const int start : {0, 9, 19}) {
+        QQuickItem *carousel = loadCarousel(idAt(start));
+        ASSERT_NE(carousel, nullptr);
+        find("holder")->setWidth(600);
+        ASSERT_TRUE(waitForRest());
+        EXPECT_EQ(carousel->property("index").toInt(), start);
+        const QRectF shown = pageRect(start);
+        ASSERT_FALSE(shown.isEmpty()) << "page " << start << " is not in view";
+        EXPECT_NEAR(shown.center().x(), 300, 1) << "page " << start;
+        EXPECT_NEAR(shown.width(), 0.78 * 600, 1) << "page " << start;
+        auto *preview = page(start)->findChild<QQuickItem *>();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_GT(preview->width(), 100) << "page " << start;
+    }
+}
+
+// Every report resets the card's style, so the carousel tells a page only once the view rests on
+// it: not for the pages a dragging finger or a glide passes, and not for a design chosen
+// elsewhere, which the view only moves to.
+TEST_F(CarouselTest, ReportsAPageOnlyWhenTheViewHasSettledOnIt) {
+    QQuickItem *carousel = loadCarousel(idAt(0));
+    ASSERT_NE(carousel, nullptr);
+    find("holder")->setWidth(600);
+    ASSERT_TRUE(waitForRest());
+    QSignalSpy reports(carousel, SIGNAL(selected(QString)));
+
+    // Chosen elsewhere: the view glides there and tells nothing.
+    templates::CardSheetSettings settings;
+    settings.templateId = idAt(6);
+    settings.networkName = u"نت الحي"_s;
+    carousel->setProperty("settings", settings.toJsonString());
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(reports.size(), 0);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 6);
+    EXPECT_NEAR(pageRect(6).center().x(), 300, 1);
+
+    // A tap on the next page: nothing while the view glides, then that page once.
+    const QRectF next = pageRect(7).intersected(QRectF(0, 0, list->width(), list->height()));
+    ASSERT_FALSE(next.isEmpty());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, list->mapToScene(next.center()).toPoint());
+    QTest::qWait(120);
+    EXPECT_NE(list->property("contentX").toReal(), 0);
+    EXPECT_EQ(reports.size(), 0) << "told while gliding";
+    ASSERT_TRUE(waitForRest());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.at(0).at(0).toString(), idAt(7));
+    EXPECT_EQ(carousel->property("index").toInt(), 7);
+
+    // A slow drag across most of a page: nothing while the finger moves, then the page it snaps to.
+    QPoint at(300, 60);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 16; ++i) {
+        at.rx() += 20;
+        QTest::mouseMove(view.get(), at, 16);
+        EXPECT_EQ(reports.size(), 1) << "told while dragging";
+    }
+    EXPECT_TRUE(list->property("moving").toBool());
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at, 16);
+    ASSERT_TRUE(waitForRest());
+    const int landed = list->property("currentIndex").toInt();
+    EXPECT_NE(landed, 7);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports.at(1).at(0).toString(), idAt(landed));
+    EXPECT_EQ(carousel->property("index").toInt(), landed);
+    EXPECT_NEAR(pageRect(landed).center().x(), 300, 1);
+}
 } // namespace
 
 // The preview's motif layer is the printed card's: for every motif the grabbed item holds the ink
