@@ -1,5 +1,6 @@
 #include "core/cloud/app_config.h"
 #include "core/state/provider_container.h"
+#include "engines/template/card_element_tweak.h"
 #include "engines/template/card_theme.h"
 #include "engines/template/templates/template_registry.h"
 #include "features/print_studio/print_studio_controller.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +93,60 @@ void openCustomFieldDialog(QQuickItem *root) {
     }
 }
 
+// The extras with the design step closed: the free designer with the user name moved out of the
+// card and the network name enlarged, two saved designs, and the layout step on `columns` × `rows`.
+void extrasScene(int columns, int rows) {
+    std::shared_ptr<studio::PrintStudioController> controller = studioScene(false);
+    controller->updateSettings([](templates::CardSheetSettings s) {
+        s = s.withTweak(templates::CardElement::username, templates::CardElementTweak{.dxMm = 25});
+        return s.withTweak(templates::CardElement::networkName, templates::CardElementTweak{.fontScale = 1.4});
+    });
+    for (const QString &name : {u"كروت العيد"_s, u"الفرع الشمالي"_s}) {
+        QCoro::waitFor(controller->savePreset(name));
+    }
+    controller->updateLayout([columns, rows](layout::PageLayoutSpec l) { return l.withGrid(columns, rows); });
+}
+
+// Scrolls the studio's list until the item named `name` stands near its top.
+void scrollTo(QQuickItem *root, const QString &name) {
+    QQuickItem *list = item(root, u"studioList"_s);
+    QQuickItem *target = item(root, name);
+    if (!list || !target) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    const qreal y = target->mapToItem(content, QPointF()).y();
+    list->setProperty("contentY", std::max<qreal>(0, y - 8));
+}
+
+void openLayout(QQuickItem *root, const QString &scrollTarget) {
+    openExtras(root, false);
+    QCoreApplication::processEvents();
+    if (QQuickItem *step = item(root, u"layoutStep"_s)) {
+        step->setProperty("open", true);
+    }
+    scrollTo(root, scrollTarget);
+}
+
+// The full-screen page, zoomed three times about the page's upper right corner.
+void openFullPage(QQuickItem *root) {
+    openExtras(root, false);
+    if (QQuickItem *screen = item(root, u"printStudioScreen"_s)) {
+        QMetaObject::invokeMethod(screen, "openPagePreview");
+    }
+    QQuickItem *page = nullptr;
+    for (int i = 0; i < 50 && !page; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        page = root->window() ? root->window()->contentItem()->findChild<QQuickItem *>(u"fullPagePreview"_s)
+                              : nullptr;
+    }
+    if (page) {
+        QMetaObject::invokeMethod(page, "zoomAt", Q_ARG(QVariant, 3.0), Q_ARG(QVariant, page->width() - 40),
+                                  Q_ARG(QVariant, 120.0));
+    }
+}
+
 } // namespace
 
 std::vector<Page> studioDesignPages() {
@@ -103,6 +159,18 @@ std::vector<Page> studioDesignPages() {
         {u"studio-design-custom"_s, frame(), studioScreen(), 1000, [] { studioScene(true); }, openCustomFieldDialog,
          900},
     };
+    pages.push_back({u"studio-designer"_s, frame(), studioScreen(), 1900, [] { extrasScene(6, 17); },
+                     [](QQuickItem *root) {
+                         openExtras(root, false);
+                         scrollTo(root, u"freeDesignerSection"_s);
+                     },
+                     900});
+    pages.push_back({u"studio-layout"_s, frame(), studioScreen(), 2000, [] { extrasScene(8, 24); },
+                     [](QQuickItem *root) { openLayout(root, u"layoutStep"_s); }, 900});
+    pages.push_back({u"studio-layout-default"_s, frame(), studioScreen(), 2000, [] { extrasScene(6, 17); },
+                     [](QQuickItem *root) { openLayout(root, u"layoutStep"_s); }, 900});
+    pages.push_back({u"studio-fullpage"_s, frame(), studioScreen(), 1000, [] { extrasScene(6, 17); }, openFullPage,
+                     900});
     for (const templates::CardTemplate *t : templates::TemplateRegistry::all()) {
         const QString id = t->id();
         pages.push_back({u"studio-carousel-"_s + id, frame(), studioScreen(), 470,
