@@ -52,7 +52,9 @@ Item {
             slide.stop()
         }
         view.forceLayout()
-        view.positionViewAtIndex(page, ListView.Center)
+        // Set anew, the current page is brought into the middle by the view itself: once its
+        // pages have moved, positionViewAtIndex can leave a right-to-left view pages away from it.
+        view.currentIndex = -1
         view.currentIndex = page
         if (report) carousel.settle(page)
     }
