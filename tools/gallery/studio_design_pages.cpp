@@ -10,6 +10,8 @@
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -117,7 +119,8 @@ void scrollTo(QQuickItem *root, const QString &name) {
     QCoreApplication::processEvents();
     auto *content = list->property("contentItem").value<QQuickItem *>();
     const qreal y = target->mapToItem(content, QPointF()).y();
-    list->setProperty("contentY", std::max<qreal>(0, y - 8));
+    // The header stays pinned over the top of the list.
+    list->setProperty("contentY", std::max<qreal>(0, y - 300));
 }
 
 void openLayout(QQuickItem *root, const QString &scrollTarget) {
@@ -129,22 +132,38 @@ void openLayout(QQuickItem *root, const QString &scrollTarget) {
     scrollTo(root, scrollTarget);
 }
 
-// The full-screen page, zoomed three times about the page's upper right corner.
+// The full-screen page over the studio, zoomed three times about the page's upper right corner.
 void openFullPage(QQuickItem *root) {
     openExtras(root, false);
-    if (QQuickItem *screen = item(root, u"printStudioScreen"_s)) {
-        QMetaObject::invokeMethod(screen, "openPagePreview");
+    QQuickItem *screen = item(root, u"printStudioScreen"_s);
+    QQmlEngine *engine = screen ? qmlEngine(screen) : nullptr;
+    if (!engine || !root->window()) {
+        return;
     }
-    QQuickItem *page = nullptr;
-    for (int i = 0; i < 50 && !page; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        page = root->window() ? root->window()->contentItem()->findChild<QQuickItem *>(u"fullPagePreview"_s)
-                              : nullptr;
+    QQmlComponent component(engine, QUrl(u"qrc:/Tavix/PrintStudio/FullPagePreview.qml"_s));
+    auto *page = qobject_cast<QQuickItem *>(
+        component.createWithInitialProperties({{u"ctl"_s, screen->property("ctl")}}));
+    if (!page) {
+        return;
     }
-    if (page) {
-        QMetaObject::invokeMethod(page, "zoomAt", Q_ARG(QVariant, 3.0), Q_ARG(QVariant, page->width() - 40),
-                                  Q_ARG(QVariant, 120.0));
+    QQuickItem *content = root->window()->contentItem();
+    page->setParent(content);
+    page->setParentItem(content);
+    page->setSize(content->size());
+    page->setZ(100);
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(page, "zoomAt", Q_ARG(QVariant, 3.0), Q_ARG(QVariant, page->width() - 40),
+                              Q_ARG(QVariant, 120.0));
+}
+
+// The free designer open, under the pinned header.
+void openDesigner(QQuickItem *root) {
+    openExtras(root, false);
+    QCoreApplication::processEvents();
+    if (QQuickItem *section = item(root, u"freeDesignerSection"_s)) {
+        section->setProperty("open", true);
     }
+    scrollTo(root, u"freeDesignerSection"_s);
 }
 
 } // namespace
@@ -160,11 +179,7 @@ std::vector<Page> studioDesignPages() {
          900},
     };
     pages.push_back({u"studio-designer"_s, frame(), studioScreen(), 1900, [] { extrasScene(6, 17); },
-                     [](QQuickItem *root) {
-                         openExtras(root, false);
-                         scrollTo(root, u"freeDesignerSection"_s);
-                     },
-                     900});
+                     openDesigner, 900});
     pages.push_back({u"studio-layout"_s, frame(), studioScreen(), 2000, [] { extrasScene(8, 24); },
                      [](QQuickItem *root) { openLayout(root, u"layoutStep"_s); }, 900});
     pages.push_back({u"studio-layout-default"_s, frame(), studioScreen(), 2000, [] { extrasScene(6, 17); },
