@@ -50,12 +50,30 @@ Rectangle {
             }
             Item {
                 id: trailing
-                width: statusLoader.item ? statusLoader.item.implicitWidth : 24
-                height: Math.max(24, statusLoader.height)
+                property Item statusItem: null
+                width: statusItem ? statusItem.width : 24
+                height: Math.max(24, statusItem ? statusItem.height : 0)
                 anchors.verticalCenter: parent.verticalCenter
-                Loader { id: statusLoader; sourceComponent: card.status; anchors.verticalCenter: parent.verticalCenter }
+                // The status is made in a box as wide as the header allows: a pill caps its text at
+                // its parent's width, and a parent sized by the pill itself left it 40 pixels.
+                Item {
+                    id: statusBox
+                    width: headerRow.width / 2
+                    height: parent.height
+                }
+                function makeStatus() {
+                    if (statusItem) statusItem.destroy()
+                    const made = card.status ? card.status.createObject(statusBox) : null
+                    if (made) made.y = Qt.binding(function() { return (statusBox.height - made.height) / 2 })
+                    statusItem = made
+                }
+                Component.onCompleted: makeStatus()
+                Connections {
+                    target: card
+                    function onStatusChanged() { trailing.makeStatus() }
+                }
                 Icon {
-                    visible: !statusLoader.item
+                    visible: !trailing.statusItem
                     name: card.open ? "expand_less" : "expand_more"
                     size: 24
                     color: Theme.onSurfaceVariant
