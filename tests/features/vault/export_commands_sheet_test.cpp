@@ -8,6 +8,7 @@
 #include "features/vault/export_commands_controller.h"
 #include "support/container_fixture.h"
 #include "support/screen_view.h"
+#include "test_export_platform.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -26,6 +27,7 @@
 using namespace tavix;
 using namespace tavix::vault;
 using namespace Qt::StringLiterals;
+using tavix::test::TestPlatform;
 
 namespace {
 
@@ -39,41 +41,6 @@ class MemoryThemeStore : public theme::ThemeModeStore {
 public:
     QCoro::Task<theme::ThemeMode> load() override { co_return theme::ThemeMode::Light; }
     QCoro::Task<> save(theme::ThemeMode) override { co_return; }
-};
-
-// The host's dialogs: a save dialog that writes into a folder of the test or is cancelled, a
-// share that the user takes or dismisses.
-class TestPlatform final : public exports::ExportPlatform {
-public:
-    QString folder;
-    bool cancelSave = false;
-    exports::ShareOutcome::Status shareAnswer = exports::ShareOutcome::Status::shared;
-    QStringList shared;
-
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString suggestedName, QByteArray bytes) override {
-        if (cancelSave) {
-            co_return std::nullopt;
-        }
-        const QString path = QDir(folder).filePath(suggestedName);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        co_return QUrl::fromLocalFile(path).toString();
-    }
-    QCoro::Task<exports::ShareOutcome> sharePdf(QByteArray, QString, QString) override {
-        co_return exports::ShareOutcome{shareAnswer, {}};
-    }
-    QCoro::Task<exports::ShareOutcome> shareFiles(std::vector<exports::SharedFile> files, QString, QString) override {
-        for (const exports::SharedFile &f : files) {
-            shared << f.fileName;
-        }
-        co_return exports::ShareOutcome{shareAnswer, {}};
-    }
-    QCoro::Task<bool> printPdf(QString, exports::PrintFormat, std::function<QByteArray(QSizeF)>) override {
-        co_return false;
-    }
-    std::optional<QString> downloadsDir() override { return std::nullopt; }
-    std::optional<QString> documentsDir() override { return std::nullopt; }
 };
 
 class ExportCommandsSheetTest : public tavix::test::ContainerTest {

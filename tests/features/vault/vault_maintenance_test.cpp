@@ -24,15 +24,6 @@ const QString marker = u"new@vuvazuv.net"_s;
 
 class VaultMaintenanceTest : public test::VaultRouterTest {
 protected:
-    // Messages are shown (and kept) only while a snack host is placed.
-    void SetUp() override {
-        VaultRouterTest::SetUp();
-        ui_kit::AppSnack::instance().attachHost();
-    }
-    void TearDown() override {
-        ui_kit::AppSnack::instance().detachHost();
-        VaultRouterTest::TearDown();
-    }
     QList<std::pair<QString, CardStatus>> named(const QString &prefix, int n, CardStatus status) {
         QList<std::pair<QString, CardStatus>> out;
         for (int i = 1; i <= n; ++i) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // A real vault file in a provider container, with the simulated router on loopback as the
-// active router client (over the RouterOS API).
+// active router client (over the RouterOS API), and a snack host placed so messages are kept.
 
+#include "app/ui_kit/snack.h"
 #include "features/cards/cards_providers.h"
 #include "features/cards/cards_repository.h"
 #include "features/router_scripts/sim_router.h"
@@ -27,8 +28,10 @@ protected:
         router = std::make_unique<SimRouter>(clock);
         current = router->client;
         container->overrideWith(mikrotik::mikrotikClientProvider, [this](state::Ref &) { return current; });
+        ui_kit::AppSnack::instance().attachHost();
     }
     void TearDown() override {
+        ui_kit::AppSnack::instance().detachHost();
         current.reset();
         router.reset();
         ContainerTest::TearDown();
@@ -126,6 +129,7 @@ protected:
         }
         return names;
     }
+    static QString snack() { return ui_kit::AppSnack::instance().message(); }
     QStringList pending() {
         return rows(QStringLiteral("SELECT username FROM pending_router_removals ORDER BY username"));
     }

@@ -3,6 +3,9 @@
 // history lines, the card actions' refusals, demo deletions, the batch time and the share sheet.
 
 #include "core/audit/audit_log.h"
+#include "core/media/media_store.h"
+#include "engines/export/export_providers.h"
+#include "engines/support/engine_test_support.h"
 #include "core/utils/formatters.h"
 #include "features/cards/cards_providers.h"
 #include "features/cards/router_removal_service.h"
@@ -11,11 +14,14 @@
 #include "features/vault/vault_screen_controller.h"
 #include "app/ui_kit/snack.h"
 #include "support/container_fixture.h"
+#include "test_export_platform.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +270,35 @@ TEST_F(VaultScreensTest, TheBatchTimeIsWrittenToTheBatchAndEveryCardOrToNone) {
     EXPECT_EQ(rows(u"SELECT DISTINCT time_limit FROM cards"_s), QStringList{label});
     EXPECT_EQ(rows(u"SELECT details_json FROM audit_log WHERE action = 'batch.updated'"_s),
               QStringList{u"{\"limit_uptime\":\"3h\"}"_s});
+}
+
+TEST_F(VaultScreensTest, AReprintSharedTwiceCountsOnePrint) {
+    ui_kit::AppSnack::instance().attachHost();
+    test::usePackagedDataDirectory();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto platform = std::make_shared<test::TestPlatform>();
+    platform->folder = dir.path();
+    container->overrideWithValue(media::mediaStoreProvider, media::MediaStore::create(dir.filePath(u"media"_s)));
+    container->overrideWithValue(exports::exportPlatformProvider, std::shared_ptr<exports::ExportPlatform>(platform));
+    addBatch(u"B1"_s, 1);
+    addCards(u"B1"_s, {CardStatus::Printed, CardStatus::Printed, CardStatus::Sold});
+    run(u"UPDATE batches SET print_count = 1, print_status = 'printed'"_s);
+    BatchDetailsController details(*container);
+    details.setBatchId(u"B1"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return details.cardsModel()->count() == 3 && details.batch(); }));
+
+    QSignalSpy ready(&details, &BatchDetailsController::previewReady);
+    test::waitFor(details.runReprint(false), std::chrono::seconds(60));
+    ASSERT_EQ(ready.count(), 1) << ui_kit::AppSnack::instance().message().toStdString();
+    EXPECT_TRUE(ready.first().value(0).toString().startsWith(u"إعادة طباعة B1 ("_s));
+    EXPECT_TRUE(details.previewUrl().isLocalFile());
+    EXPECT_EQ(rows(u"SELECT print_count FROM batches"_s), QStringList{u"1"_s});
+    test::waitFor(details.runPreviewAction(u"share"_s));
+    test::waitFor(details.runPreviewAction(u"share"_s));
+    EXPECT_EQ(platform->shares, 2);
+    EXPECT_EQ(rows(u"SELECT print_count FROM batches"_s), QStringList{u"2"_s});
+    ui_kit::AppSnack::instance().detachHost();
 }
 
 TEST_F(VaultScreensTest, SellingFirstKeepsAnEarlierSaleWhenALaterDialogIsDismissed) {
