@@ -117,6 +117,9 @@ std::vector<Page> pages() {
     for (Page &page : studioDesignPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : vaultPages()) {
+        all.push_back(std::move(page));
+    }
     return all;
 }
 
