@@ -121,6 +121,7 @@ Item {
                 AppText {
                     Layout.fillWidth: true
                     text: header.title
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: Theme.textStyle(17.5, 1.25, 700, "white")
                     maximumLineCount: 2
                 }
@@ -130,6 +131,7 @@ Item {
                     // A Latin subtitle (a file name) starts at the reading edge too.
                     horizontalAlignment: Text.AlignLeft
                     text: header.subtitle
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: Theme.textStyle(11.5, 1.35, 0, Qt.rgba(1, 1, 1, 0.9))
                     maximumLineCount: 2
                 }

@@ -67,6 +67,7 @@ PressableScale {
                 AppText {
                     Layout.fillWidth: true
                     text: tile.card.line2
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: Theme.bodySmall
                     color: Theme.onSurfaceVariant
                     elide: Text.ElideRight

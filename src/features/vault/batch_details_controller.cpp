@@ -241,7 +241,10 @@ QString BatchDetailsController::headerLine() const {
     if (!b) {
         return {};
     }
-    return b->profile + u" • "_s + QString::number(b->cardCount) + u" كارت • "_s + fmtDateTime(b->createdAt);
+    // The profile and the date are isolated: beside the Arabic words the date's parts would
+    // otherwise be laid out right to left.
+    return isolated(b->profile) + u" • "_s + QString::number(b->cardCount) + u" كارت • "_s +
+           isolated(fmtDateTime(b->createdAt));
 }
 
 QString BatchDetailsController::availableText() const {

@@ -216,3 +216,31 @@ TEST_F(KitControls, SnackBarShowsAtMostFourLines) {
     EXPECT_EQ(text->property("lineCount").toInt(), 4);
     EXPECT_TRUE(text->property("truncated").toBool());
 }
+
+// A hidden list tile with icons, outside any layout, keeps its width: its text column once
+// subtracted the icons only while they showed, so each layout pass widened the tile by an icon
+// and the window never finished a frame (a sold card's actions sheet hid its sell tile).
+TEST_F(KitControls, AHiddenListTileWithIconsKeepsItsWidth) {
+    auto tile = qml.make("ItemDelegate { visible: false; iconName: \"share\"; trailingIconName: \"chevron_left\"; "
+                         "text: \"مشاركة\" }");
+    ASSERT_TRUE(tile);
+    auto *item = qobject_cast<QQuickItem *>(tile.get());
+    QQuickWindow window;
+    window.resize(400, 200);
+    item->setParentItem(window.contentItem());
+    int changes = 0;
+    QObject::connect(item, &QQuickItem::widthChanged, item, [&changes, item] {
+        // Showing the tile ends a runaway loop so the test can report it.
+        if (++changes > 50) {
+            item->setVisible(true);
+        }
+    });
+    window.show();
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_LE(changes, 3);
+    const qreal hidden = item->width();
+    EXPECT_LT(hidden, 400);
+    item->setVisible(true);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(item->width(), hidden);
+}

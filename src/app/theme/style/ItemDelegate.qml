@@ -32,9 +32,11 @@ T.ItemDelegate {
                 color: Theme.onSurfaceVariant
                 anchors.verticalCenter: parent.verticalCenter
             }
+            // The icons are counted as the row counts them: by their own visibility, not the
+            // tile's (a hidden tile counted otherwise grew by an icon's width on every pass).
             Column {
-                width: row.width - (leading.visible ? leading.width + row.spacing : 0)
-                       - (trailing.visible ? trailing.width + row.spacing : 0)
+                width: row.width - (control.iconName !== "" ? leading.width + row.spacing : 0)
+                       - (control.trailingIconName !== "" ? trailing.width + row.spacing : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 AppText {
                     width: parent.width
