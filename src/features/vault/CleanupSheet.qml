@@ -125,6 +125,7 @@ Drawer {
                             AppText {
                                 Layout.fillWidth: true
                                 text: row.model.line
+                                horizontalAlignment: Text.AlignLeft
                                 textStyle: Theme.bodySmall
                                 color: Theme.onSurfaceVariant
                                 maximumLineCount: 1

@@ -143,7 +143,7 @@ void CleanupController::rebuild() {
         rows.append({{u"key"_s, batch.id},
                      {u"batchId"_s, batch.id},
                      {u"demo"_s, batch.isDemo},
-                     {u"line"_s, batch.profile + u" • "_s + fmtInt(batch.cardCount) + u" كارت • "_s +
+                     {u"line"_s, isolated(batch.profile) + u" • "_s + fmtInt(batch.cardCount) + u" كارت • "_s +
                                      fmtRelative(batch.createdAt, now)},
                      {u"selected"_s, m_selected.contains(batch.id)}});
     }

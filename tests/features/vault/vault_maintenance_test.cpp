@@ -3,6 +3,7 @@
 
 #include "app/ui_kit/snack.h"
 #include "core/security/emergency_lock.h"
+#include "core/utils/formatters.h"
 #include "engines/batch/router_user_format.h"
 #include "features/vault/bulk_delete_controller.h"
 #include "features/vault/demo_cleanup.h"
@@ -155,7 +156,7 @@ TEST_F(VaultMaintenanceTest, DemoBatchesArePreselectedOnlyOnce) {
         ids << row.value(u"batchId"_s).toString() + (row.value(u"selected"_s).toBool() ? u"*"_s : QString());
     }
     EXPECT_EQ(ids, (QStringList{u"D2*"_s, u"U1"_s, u"D1*"_s}));
-    EXPECT_EQ(sheet.rows()->get(1).value(u"line"_s).toString().left(12), u"day • 3 كارت"_s);
+    EXPECT_TRUE(sheet.rows()->get(1).value(u"line"_s).toString().startsWith(isolated(u"day"_s) + u" • 3 كارت"_s));
     EXPECT_EQ(sheet.selectAllText(), u"تحديد الكل"_s);
     sheet.toggle(u"U1"_s);
     EXPECT_EQ(sheet.selectAllText(), u"إلغاء الكل"_s);
