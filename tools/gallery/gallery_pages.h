@@ -49,7 +49,7 @@ std::vector<Page> studioPages();
 // The studio tab with its extras open: the design step with its dialogs, and each design in the
 // header's carousel.
 std::vector<Page> studioDesignPages();
-// The vault: the card lookup (prompt, results, no results), a batch's card actions sheet and
+// The vault: its home, the card lookup (prompt, results, no results), a batch's card actions sheet and
 // reprint preview, and the share, bulk delete, cleanup and router check sheets.
 std::vector<Page> vaultPages();
 // A fresh scene over an open scratch database, signed in as an operator who has seen the

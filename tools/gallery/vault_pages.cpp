@@ -3,6 +3,7 @@
 #include "core/state/view_container.h"
 #include "core/utils/tasks.h"
 #include "engines/batch/router_user_format.h"
+#include "engines/pdf/data_directory.h"
 #include "features/cards/cards_providers.h"
 #include "features/vault/bulk_delete_controller.h"
 #include "features/vault/demo_cleanup.h"
@@ -14,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -204,6 +206,7 @@ Page sheetPage(const QString &name, std::function<void()> prepare, std::function
 
 std::vector<Page> vaultPages() {
     return {
+        {u"vault-home"_s, frame(), screen(u"qrc:/Tavix/Vault/VaultScreen.qml"_s), 860, [] { vaultScene(); }, {}, 1280},
         lookupPage(u"vault-lookup-empty"_s, {}),
         lookupPage(u"vault-lookup-results"_s, u"3920003"_s),
         lookupPage(u"vault-lookup-none"_s, u"zzqx"_s),
@@ -213,9 +216,13 @@ std::vector<Page> vaultPages() {
                     }),
         detailsPage(u"vault-reprint-preview"_s,
                     [](QQuickItem *root, QObject *details) {
+                        // The document is built by the packaged PDF worker with the packaged fonts.
+                        pdf::setDataDirectory(
+                            QDir(QCoreApplication::applicationDirPath()).filePath(u"../bin/data"_s));
                         QObject *controller = details->property("controller").value<QObject *>();
                         QMetaObject::invokeMethod(controller, "reprint", Q_ARG(bool, false));
-                        waitUntil([&] { return findNamed(root, "reprintPreview") != nullptr; }, 30000);
+                        QObject *stack = findNamed(root, "stack");
+                        waitUntil([&] { return stack && stack->property("depth").toInt() == 2; }, 30000);
                         // The document draws its pages after the page is shown.
                         waitUntil([] { return false; }, 2500);
                     }),
