@@ -131,7 +131,6 @@ Item {
                     // A Latin subtitle (a file name) starts at the reading edge too.
                     horizontalAlignment: Text.AlignLeft
                     text: header.subtitle
-                    horizontalAlignment: Text.AlignLeft
                     textStyle: Theme.textStyle(11.5, 1.35, 0, Qt.rgba(1, 1, 1, 0.9))
                     maximumLineCount: 2
                 }
