@@ -105,9 +105,12 @@ QCoro::Task<CardEditReport> HotspotUsersService::applyEdit(HotspotUserView view,
 }
 
 QCoro::Task<BulkEditReport> HotspotUsersService::applyEditToAll(QList<HotspotUserView> views, CardEdit edit,
-                                                                QHash<QString, QStringList> doneBefore) {
+                                                                QHash<QString, QStringList> doneBefore,
+                                                                Progress progress) {
     m_with.guard->ensureNotGuest(u"تعديل كروت"_s);
     BulkEditReport result;
+    const int total = int(views.size());
+    int handled = 0;
     for (const HotspotUserView &view : std::as_const(views)) {
         const QString name = view.user().name;
         try {
@@ -123,6 +126,10 @@ QCoro::Task<BulkEditReport> HotspotUsersService::applyEditToAll(QList<HotspotUse
         } catch (...) {
             result.failures.append({name, mikrotik::routerErrorText(std::current_exception())});
             result.done.append({name, doneBefore.value(name)});
+        }
+        ++handled;
+        if (progress) {
+            progress(handled, total);
         }
     }
     co_return result;

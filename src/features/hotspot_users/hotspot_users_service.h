@@ -178,8 +178,9 @@ public:
     // would erase what was used since.
     QCoro::Task<CardEditReport> applyEdit(HotspotUserView view, CardEdit edit, QStringList doneBefore = {});
     // Each view in turn with its own plan; failures are kept per user name and the loop goes on.
+    // `progress` hears after each card, failed or not.
     QCoro::Task<BulkEditReport> applyEditToAll(QList<HotspotUserView> views, CardEdit edit,
-                                               QHash<QString, QStringList> doneBefore = {});
+                                               QHash<QString, QStringList> doneBefore = {}, Progress progress = {});
 
     // ---- import into the vault ----
     QCoro::Task<HotspotImportResult> importToVault(QStringList names, QString cardPrefix,

@@ -201,21 +201,48 @@ TEST_F(CardEditSheetTest, ABulkApplyKeepsOnlyTheFailedCardsForTheNextPress) {
     EXPECT_EQ(editor->outcome()->rows.first(), (QPair<QString, QString>{u"عدد الكروت"_s, u"3"_s}));
 }
 
-TEST_F(CardEditSheetTest, TheSheetOpensOverTheWindowAndAppliesFromItsButtons) {
-    cardsOnRouter({u"a"_s});
-    QTemporaryDir dir;
-    QFile host(dir.filePath(u"Host.qml"_s));
-    ASSERT_TRUE(host.open(QIODevice::WriteOnly));
-    host.write("import QtQuick\nItem { }\n");
-    host.close();
-    test::ScreenView screen(*container);
-    QQuickItem *root = screen.load(QUrl::fromLocalFile(host.fileName()).toString().toUtf8().constData());
-    screen.view->show();
+// An empty window the sheet opens over.
+class CardEditSheetWindowTest : public CardEditSheetTest {
+protected:
+    void SetUp() override {
+        CardEditSheetTest::SetUp();
+        QFile host(dir.filePath(u"Host.qml"_s));
+        ASSERT_TRUE(host.open(QIODevice::WriteOnly));
+        host.write("import QtQuick\nItem { }\n");
+        host.close();
+        screen = std::make_unique<test::ScreenView>(*container);
+        root = screen->load(QUrl::fromLocalFile(host.fileName()).toString().toUtf8().constData());
+        screen->view->show();
+    }
+    void TearDown() override {
+        screen.reset();
+        CardEditSheetTest::TearDown();
+    }
+    CardEditSheetController *openedEditor() {
+        CardEditSheetController *editor = nullptr;
+        test::waitUntil([&] { return (editor = root->findChild<CardEditSheetController *>(u"controller"_s)); });
+        return editor;
+    }
+    void confirmFromTheDialog() {
+        QObject *confirm = nullptr;
+        test::waitUntil([&] {
+            confirm = root->findChild<QObject *>(u"editConfirm"_s);
+            return confirm && confirm->property("visible").toBool();
+        });
+        QMetaObject::invokeMethod(root->findChild<QObject *>(u"confirmYes"_s), "clicked");
+    }
 
+    QTemporaryDir dir;
+    std::unique_ptr<test::ScreenView> screen;
+    QQuickItem *root = nullptr;
+};
+
+TEST_F(CardEditSheetWindowTest, TheSheetOpensOverTheWindowAndAppliesFromItsButtons) {
+    cardsOnRouter({u"a"_s});
     QList<HotspotUserView> chosen = views();
     auto opened = showCardEditSheet(root, chosen);
-    CardEditSheetController *editor = nullptr;
-    test::waitUntil([&] { return (editor = root->findChild<CardEditSheetController *>(u"controller"_s)); });
+    CardEditSheetController *editor = openedEditor();
+    ASSERT_TRUE(editor);
     QObject *field = root->findChild<QObject *>(u"timeField"_s);
     ASSERT_TRUE(field);
     editor->setTimeUnit(1);
@@ -227,12 +254,7 @@ TEST_F(CardEditSheetTest, TheSheetOpensOverTheWindowAndAppliesFromItsButtons) {
     EXPECT_TRUE(root->findChild<QQuickItem *>(u"timePlan"_s)->isVisible());
 
     QMetaObject::invokeMethod(root->findChild<QObject *>(u"applyButton"_s), "clicked");
-    QObject *confirm = nullptr;
-    test::waitUntil([&] {
-        confirm = root->findChild<QObject *>(u"editConfirm"_s);
-        return confirm && confirm->property("visible").toBool();
-    });
-    QMetaObject::invokeMethod(root->findChild<QObject *>(u"confirmYes"_s), "clicked");
+    confirmFromTheDialog();
     // The receipt follows the applied edit; the opener finishes once it is closed.
     account::ReceiptSheetController *receipt = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (receipt = root->findChild<account::ReceiptSheetController *>()); }));
@@ -241,6 +263,40 @@ TEST_F(CardEditSheetTest, TheSheetOpensOverTheWindowAndAppliesFromItsButtons) {
     const bool edited = test::waitFor(std::move(opened), slow);
     EXPECT_TRUE(edited);
     EXPECT_EQ(sim.menu(userMenu).first().value(u"comment"_s), u"1530"_s);
+}
+
+TEST_F(CardEditSheetWindowTest, AnEditOfManyCardsMovesTheSheetsBarCardByCard) {
+    const QStringList names{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    cardsOnRouter(names);
+    // The third card fails; the bar still moves past it.
+    sim.script(userMenu + u"/set"_s,
+               routersim::Behaviour::trapWith(u"failure"_s).withWord(u"=.id="_s + idOf(u"c"_s)).once());
+    auto opened = showCardEditSheet(root, views());
+    CardEditSheetController *editor = openedEditor();
+    ASSERT_TRUE(editor);
+    QQuickItem *bar = root->findChild<QQuickItem *>(u"applyProgress"_s);
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+    // The bar's value each time the sheet changes while it is shown.
+    auto seen = std::make_shared<QList<double>>();
+    QObject::connect(editor, &CardEditSheetController::changed, bar, [bar, seen] {
+        if (bar->isVisible() && (seen->isEmpty() || seen->last() != bar->property("value").toDouble())) {
+            seen->append(bar->property("value").toDouble());
+        }
+    });
+
+    editor->setTimeUnit(0);
+    editor->setTimeText(u"10"_s);
+    QMetaObject::invokeMethod(root->findChild<QObject *>(u"applyButton"_s), "clicked");
+    confirmFromTheDialog();
+    ASSERT_TRUE(test::waitUntil([&] { return !editor->busy() && !editor->error().isEmpty(); }));
+    EXPECT_EQ(*seen, (QList<double>{0, 0.25, 0.5, 0.75, 1})) << editor->error().toStdString();
+    // Once the apply is over the bar goes; the failed card is kept for the next press.
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(editor->progress(), -1);
+    EXPECT_EQ(editor->targets().size(), 1);
+    editor->cancel();
+    EXPECT_FALSE(test::waitFor(std::move(opened), slow));
 }
 
 } // namespace

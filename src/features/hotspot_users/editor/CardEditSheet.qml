@@ -131,9 +131,10 @@ Drawer {
                     text: editor.subtitle
                     textStyle: Theme.bodySmall
                     color: Theme.onSurfaceVariant
-                    font.family: editor.single ? "monospace" : font.family
-                    LayoutMirroring.enabled: !editor.single
-                    horizontalAlignment: editor.single ? Text.AlignLeft : Text.AlignRight
+                    font.family: editor.single ? "monospace" : textStyle.font.family
+                    // The user name reads left to right, but both lines start at the reading side.
+                    LayoutMirroring.enabled: true
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                 }
             }
@@ -145,9 +146,17 @@ Drawer {
                 implicitHeight: 20
             }
         }
+        // An edit of many cards moves the bar card by card; anything else just runs it.
+        AppProgressBar {
+            objectName: "applyProgress"
+            Layout.fillWidth: true
+            visible: editor.busy && editor.progress >= 0
+            barHeight: 3
+            value: editor.progress
+        }
         ProgressBar {
             Layout.fillWidth: true
-            visible: editor.busy
+            visible: editor.busy && editor.progress < 0
             indeterminate: true
             implicitHeight: 3
         }

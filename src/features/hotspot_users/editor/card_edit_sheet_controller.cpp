@@ -536,7 +536,16 @@ QCoro::Task<> CardEditSheetController::runApply() {
                 m_doneByName.clear();
                 m_routerDone = true;
             } else {
-                const BulkEditReport report = co_await service->applyEditToAll(m_targets, wanted, m_doneByName);
+                m_progress = 0;
+                Q_EMIT changed();
+                Progress progress = [this, alive](int done, int total) {
+                    if (*alive && total > 0) {
+                        m_progress = double(done) / total;
+                        Q_EMIT changed();
+                    }
+                };
+                const BulkEditReport report =
+                    co_await service->applyEditToAll(m_targets, wanted, m_doneByName, std::move(progress));
                 m_changedCount += int(report.reports.size());
                 if (!report.reports.isEmpty()) {
                     m_lastChanges = report.reports.first().changes;
@@ -575,6 +584,7 @@ QCoro::Task<> CardEditSheetController::runApply() {
         if (!*alive) {
             co_return;
         }
+        m_progress = -1;
         if (!failureText.isEmpty()) {
             m_busy = false;
             m_error = failureText;

@@ -84,6 +84,8 @@ class CardEditSheetController : public QObject {
     Q_PROPERTY(bool planning READ planning NOTIFY changed)
     Q_PROPERTY(QString planError READ planError NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // 0…1 while an edit of many cards goes through them, else -1.
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString financeError READ financeError NOTIFY changed)
     Q_PROPERTY(QString cancelText READ cancelText NOTIFY changed)
@@ -153,6 +155,7 @@ public:
     bool planning() const { return m_planning; }
     QString planError() const { return m_planError; }
     bool busy() const { return m_busy; }
+    double progress() const { return m_progress; }
     QString error() const { return m_error; }
     QString financeError() const { return m_financeError; }
     QString cancelText() const { return m_routerDone ? QStringLiteral("إغلاق") : QStringLiteral("إلغاء"); }
@@ -237,6 +240,7 @@ private:
     int m_generation = 0;
     QString m_planError;
     bool m_busy = false;
+    double m_progress = -1;
     QString m_error;
     QString m_financeError;
     bool m_routerDone = false;
