@@ -34,8 +34,19 @@ Rectangle {
             color: pill.accent
             anchors.verticalCenter: parent.verticalCenter
         }
+        // The text's one-line width is measured apart: a wrapped text's own implicit width moves
+        // with its width, so a width bound to it never settles.
+        Text {
+            id: oneLine
+            visible: false
+            text: pill.text
+            font: label.font
+            textFormat: Text.PlainText
+        }
         AppText {
-            width: Math.min(implicitWidth, Math.max(40, pill.parent ? pill.parent.width - 40 : implicitWidth))
+            id: label
+            width: Math.min(Math.ceil(oneLine.implicitWidth),
+                            Math.max(40, pill.parent ? pill.parent.width - 40 : Math.ceil(oneLine.implicitWidth)))
             text: pill.text
             textStyle: Theme.textStyle(11.5, 1.25, 700, pill.accent)
             maximumLineCount: 3

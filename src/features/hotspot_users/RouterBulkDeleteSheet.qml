@@ -80,7 +80,8 @@ Drawer {
                 AppText {
                     objectName: "matchPreview"
                     Layout.fillWidth: true
-                    text: bulk.preview
+                    // Names are Latin: the mark starts the list at the reading side.
+                    text: "\u200F" + bulk.preview
                     textStyle: Theme.bodySmall
                     color: Theme.onSurfaceVariant
                     wrapMode: Text.Wrap
@@ -96,7 +97,7 @@ Drawer {
                 onClicked: {
                     const q = bulk.question()
                     if (q.title === undefined) return
-                    const dialog = confirmDialog.createObject(sheet.parent, { title: q.title, body: q.body, fieldLabel: q.label })
+                    const dialog = confirmDialog.createObject(sheet.parent, { heading: q.title, body: q.body, fieldLabel: q.label })
                     dialog.open()
                 }
             }
@@ -108,6 +109,8 @@ Drawer {
         Dialog {
             id: dialog
             objectName: "bulkConfirmDialog"
+            // The question stands beside the delete icon, not in the dialog's own title.
+            property string heading
             property string body
             property string fieldLabel
             property bool go: false
@@ -116,7 +119,7 @@ Drawer {
             width: Math.min(parent ? parent.width - 48 : 480, 480)
             onOpened: typed.forceActiveFocus()
             onClosed: {
-                if (go && sheet.opened) { bulk.confirm(); sheet.close() }
+                if (go && sheet.visible) { bulk.confirm(); sheet.close() }
                 destroy()
             }
             contentItem: ColumnLayout {
@@ -125,7 +128,7 @@ Drawer {
                 spacing: 10
                 RowLayout {
                     Icon { name: "delete_forever"; size: 22; color: Theme.error }
-                    AppText { Layout.fillWidth: true; text: dialog.title; textStyle: Theme.titleSmall; wrapMode: Text.Wrap }
+                    AppText { objectName: "bulkConfirmTitle"; Layout.fillWidth: true; text: dialog.heading; textStyle: Theme.titleSmall; wrapMode: Text.Wrap }
                 }
                 AppText { Layout.fillWidth: true; text: dialog.body; textStyle: Theme.bodyMedium; wrapMode: Text.Wrap }
                 TextField {

@@ -76,7 +76,8 @@ Drawer {
                 Text {
                     objectName: "detailsName"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // The layout gives whole pixels: a fractional width would elide the name.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: sheet.details.name || ""
                     font.family: "monospace"
                     font.bold: true

@@ -59,8 +59,10 @@ PressableScale {
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
+                    objectName: "userName"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // The layout gives whole pixels: a fractional width would elide the name.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: row.user.name
                     font.family: "monospace"
                     font.bold: true

@@ -34,10 +34,12 @@ QVariantMap userDetails(const HotspotUserView &view, const QDateTime &now, bool 
     const std::optional<std::chrono::seconds> limit = view.limitUptime();
     routerRows << row(u"الوقت المستخدم"_s,
                       fmtDuration(view.uptime()) + (limit ? u" من "_s + fmtDuration(*limit) : u" (بلا حد)"_s));
+    // Each size keeps its number beside its unit inside the Arabic line, which the mark starts
+    // from the right.
+    const auto size = [](qint64 bytes) { return QChar(0x2066) + fmtBytes(double(bytes)) + QChar(0x2069); };
     routerRows << row(u"البيانات"_s,
-                      fmtBytes(double(view.bytes())) +
-                          (user.limitBytesTotal ? u" من "_s + fmtBytes(double(*user.limitBytesTotal)) : u" (بلا حد)"_s) +
-                          u"  ↓"_s + fmtBytes(double(user.bytesOut)) + u" ↑"_s + fmtBytes(double(user.bytesIn)));
+                      QChar(0x200F) + size(view.bytes()) + (user.limitBytesTotal ? u" من "_s + size(*user.limitBytesTotal) : u" (بلا حد)"_s) +
+                          u"  ↓"_s + size(user.bytesOut) + u" ↑"_s + size(user.bytesIn));
     routerRows << row(u"الصلاحية"_s, expiryText(view, now));
     const QString comment = readableComment(user.comment);
     if (!comment.isEmpty()) {

@@ -121,7 +121,9 @@ QVariant UsersListModel::data(const QModelIndex &index, int role) const {
             parts << expiry;
         }
         if (const auto &session = view.session()) {
-            parts << u"IP "_s + session->address + u" • "_s + fmtRouterDuration(session->uptime);
+            // The address reads left to right inside the Arabic line.
+            parts << QChar(0x2066) + u"IP "_s + session->address + QChar(0x2069) + u" • "_s +
+                         fmtRouterDuration(session->uptime);
         }
         return parts.join(u" • "_s);
     }

@@ -47,6 +47,23 @@ struct AnsweringDialogs : UsersDialogs {
     QCoro::Task<bool> editCards(QList<HotspotUserView>) override { co_return false; }
 };
 
+// Counts the binding loops QML reports while it lives.
+class BindingLoops {
+public:
+    BindingLoops() { previous = qInstallMessageHandler(&BindingLoops::handle); }
+    ~BindingLoops() { qInstallMessageHandler(previous); }
+    static inline int count = 0;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.contains(u"Binding loop detected"_s)) {
+            ++count;
+        }
+        previous(type, context, text);
+    }
+    static inline QtMessageHandler previous = nullptr;
+};
+
 QString nameOf(int i) { return u"u"_s + QString::number(i).rightJustified(5, u'0'); }
 
 // 10,000 users on the simulated router: every 7th disabled, every 5th used, every 11th with a
@@ -173,6 +190,8 @@ TEST_F(UsersScreenTest, ASelectionKeepsHiddenUsersAcrossFiltersAndTwoTapsRunOneA
 }
 
 TEST_F(UsersScreenTest, TheScreenListsTheUsersOffscreen) {
+    BindingLoops loops;
+    BindingLoops::count = 0;
     test::ScreenView view(*container);
     QQuickItem *root = view.load("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml");
     auto *controller = root->property("controller").value<HotspotUsersController *>();
@@ -196,6 +215,137 @@ TEST_F(UsersScreenTest, TheScreenListsTheUsersOffscreen) {
     QQuickItem *chip = findItem(root, u"chip_outside"_s);
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->property("label").toString(), u"خارج التطبيق 7,000"_s);
+    // The rows have room for the whole name: none is cut short.
+    std::function<void(QQuickItem *, QList<QQuickItem *> &)> names = [&](QQuickItem *item, QList<QQuickItem *> &found) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == u"userName"_s && child->isVisible()) {
+                found << child;
+            }
+            names(child, found);
+        }
+    };
+    QList<QQuickItem *> shown;
+    view.view->show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        shown.clear();
+        names(list, shown);
+        return !shown.isEmpty() && shown.first()->width() > 0;
+    }, slow));
+    for (QQuickItem *name : shown) {
+        EXPECT_FALSE(name->property("truncated").toBool()) << name->property("text").toString().toStdString();
+    }
+    // The rows' pills settle on their widths.
+    EXPECT_EQ(BindingLoops::count, 0);
+}
+
+TEST_F(UsersScreenTest, TheBulkDeleteConfirmationDeletesOnlyOnTheTypedCount) {
+    // Three cards generated now; every other card of the vault is decades old.
+    cards::CardBatch batch;
+    batch.id = u"B-TODAY"_s;
+    batch.createdAt = clock->now();
+    batch.cardCount = 3;
+    batch.profile = u"day"_s;
+    batch.templateId = u"classic"_s;
+    batch.settingsJson = u"{}"_s;
+    QList<cards::HotspotCard> fresh;
+    for (const QString &name : {u"fresh1"_s, u"fresh2"_s, u"fresh3"_s}) {
+        sim.addRow(userMenu, TextRow{{u"name"_s, name}, {u"profile"_s, u"day"_s}});
+        cards::HotspotCard card;
+        card.id = u"MO-"_s + name;
+        card.serial = 5000 + fresh.size();
+        card.batchId = batch.id;
+        card.username = name;
+        card.password = u"pw"_s;
+        card.profile = u"day"_s;
+        card.createdAt = clock->now();
+        card.updatedAt = clock->now();
+        fresh << card;
+    }
+    std::shared_ptr<cards::CardsRepository> store = read(cards::cardsRepositoryProvider);
+    batch.routerId = test::waitFor(store->activeRouterId(), slow);
+    auto work = [store, batch, fresh](db::Transaction txn) -> QCoro::Task<> {
+        co_await store->insertBatchWithCards(batch, fresh, txn);
+    };
+    test::waitFor(db()->transaction(std::move(work)), slow);
+
+    test::ScreenView view(*container);
+    QQuickItem *root = view.load("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml");
+    view.view->show();
+    auto *controller = root->property("controller").value<HotspotUsersController *>();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->phase() == u"ready"_s; }, slow));
+    controller->menu(u"bulkDelete"_s);
+    RouterBulkDeleteController *bulk = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (bulk = root->findChild<RouterBulkDeleteController *>()); }));
+    bulk->setScope(int(RouterBulkScope::all));
+    bulk->setAge(int(RouterBulkAge::last24h));
+    ASSERT_EQ(bulk->matchingCount(), 3);
+    QMetaObject::invokeMethod(root->findChild<QObject *>(u"bulkDeleteButton"_s), "clicked");
+
+    QObject *window = view.view->contentItem();
+    QObject *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window->findChild<QObject *>(u"bulkConfirmDialog"_s)); }));
+    // The question stands once, beside the delete icon.
+    EXPECT_EQ(dialog->property("title").toString(), QString());
+    EXPECT_EQ(dialog->findChild<QObject *>(u"bulkConfirmTitle"_s)->property("text").toString(),
+              u"حذف 3 كارت من الراوتر؟"_s);
+    QObject *typed = dialog->findChild<QObject *>(u"typedCount"_s);
+    QObject *go = dialog->findChild<QObject *>(u"deleteForever"_s);
+    ASSERT_TRUE(typed && go);
+    for (const auto &[text, enabled] : {std::pair{u""_s, false}, {u"4"_s, false}, {u"٣٣"_s, false}, {u" ٣ "_s, true}}) {
+        typed->setProperty("text", text);
+        EXPECT_EQ(go->property("enabled").toBool(), enabled) << text.toStdString();
+    }
+    sim.clearReceived();
+    QMetaObject::invokeMethod(go, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return !sim.received(userMenu + u"/remove"_s).isEmpty() && !controller->busy(); }, slow));
+    QStringList left;
+    for (const TextRow &row : sim.menu(userMenu)) {
+        left << row.value(u"name"_s);
+    }
+    EXPECT_EQ(left.size(), 10000);
+    EXPECT_FALSE(left.contains(u"fresh1"_s) || left.contains(u"fresh2"_s) || left.contains(u"fresh3"_s));
+}
+
+TEST_F(UsersScreenTest, ADeleteAsksOverTheWindowAndRunsOnlyOnTheAction) {
+    test::ScreenView view(*container);
+    QQuickItem *root = view.load("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml");
+    view.view->show();
+    auto *controller = root->property("controller").value<HotspotUsersController *>();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->phase() == u"ready"_s; }, slow));
+    QObject *window = view.view->contentItem();
+    // The question's dialog, once it shows (a closed one waits for its deletion).
+    auto asked = [&]() -> QObject * {
+        QObject *shown = nullptr;
+        test::waitUntil([&] {
+            for (QObject *dialog : window->findChildren<QObject *>(u"confirmDialog"_s)) {
+                if (dialog->property("opened").toBool()) {
+                    shown = dialog;
+                }
+            }
+            return shown != nullptr;
+        });
+        return shown;
+    };
+    sim.clearReceived();
+    controller->toggle(u"u00003"_s);
+    controller->barAction(u"delete"_s);
+    QObject *dialog = asked();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("title").toString(), u"حذف 1 مستخدم من الراوتر؟"_s);
+    EXPECT_TRUE(dialog->property("text").toString().startsWith(u"سيُحذفون من الراوتر فوراً"_s));
+    QMetaObject::invokeMethod(dialog->findChild<QObject *>(u"cancelButton"_s), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !controller->busy(); }));
+    EXPECT_TRUE(sim.received(userMenu + u"/remove"_s).isEmpty());
+    EXPECT_EQ(controller->selectionCount(), 1);
+
+    controller->barAction(u"delete"_s);
+    dialog = asked();
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog->findChild<QObject *>(u"confirmButton"_s), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return !sim.received(userMenu + u"/remove"_s).isEmpty() && !controller->busy(); }, slow));
+    EXPECT_EQ(controller->selectionCount(), 0);
+    EXPECT_EQ(sim.menu(userMenu).size(), 9999);
 }
 
 // ---- the sheets' rules ----
