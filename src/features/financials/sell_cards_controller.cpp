@@ -1,5 +1,6 @@
 #include "features/financials/sell_cards_controller.h"
 
+#include "app/ui_kit/window_dialog.h"
 #include "core/cloud/account.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
@@ -10,7 +11,6 @@
 
 #include <QCoroSignal>
 #include <QJSEngine>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -345,26 +345,15 @@ void SellCardsController::markClosed() {
 
 QCoro::Task<std::optional<SaleResult>> showSellCardsDialog(QQuickItem *over, cards::CardBatch batch, int available,
                                                            std::optional<QStringList> cardIds) {
-    QQmlEngine *engine = over ? qmlEngine(over) : nullptr;
-    if (!engine) {
+    if (!over || !qmlEngine(over)) {
         co_return std::nullopt;
     }
     // Deleted after the dialog, which reads it until it is gone.
     auto *controller = new SellCardsController();
     controller->setSale(std::move(batch), available, std::move(cardIds));
-    QQmlComponent component(engine, QUrl(u"qrc:/Tavix/Financials/SellCardsDialog.qml"_s));
-    QPointer<QObject> dialog = component.beginCreate(qmlContext(over));
-    if (!dialog) {
-        qWarning("%s", qPrintable(component.errorString()));
-        controller->deleteLater();
-        co_return std::nullopt;
-    }
-    dialog->setParent(over);
-    QVariantMap initial;
-    initial.insert(u"controller"_s, QVariant::fromValue(controller));
-    initial.insert(u"parent"_s, QVariant::fromValue(over));
-    component.setInitialProperties(dialog, initial);
-    component.completeCreate();
+    QPointer<QObject> dialog =
+        ui_kit::createOver(over, QUrl(u"qrc:/Tavix/Financials/SellCardsDialog.qml"_s),
+                           {{u"controller"_s, QVariant::fromValue(controller)}, {u"parent"_s, QVariant::fromValue(over)}});
     if (!dialog) {
         controller->deleteLater();
         co_return std::nullopt;

@@ -1,5 +1,6 @@
 #include "features/hotspot_users/users_dialogs.h"
 
+#include "app/ui_kit/window_dialog.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_clock.h"
 #include "features/account/op_receipt.h"
@@ -7,9 +8,6 @@
 #include "features/hotspot_users/router_bulk_delete.h"
 #include "features/hotspot_users/user_details.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -30,21 +28,24 @@ void DialogReply::give(const QVariant &value) {
 
 namespace {
 
-// Made over the host's window with its properties and a reply; null when it cannot be made.
-QObject *makeDialog(QQuickItem *host, const QUrl &url, QVariantMap properties, DialogReply *reply) {
-    QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
-    if (!engine || !host->window()) {
+// Made over the host's window with its properties; the reply hears its answer, as its `reply`
+// property or, for the kit's dialogs, from its `answered` signal. Null when it cannot be made.
+QObject *makeDialog(QQuickItem *host, const QUrl &url, QVariantMap properties, DialogReply *reply,
+                    ReplyBy by = ReplyBy::property) {
+    if (!host || !host->window()) {
         return nullptr;
     }
-    properties.insert(u"reply"_s, QVariant::fromValue(reply));
+    if (by == ReplyBy::property) {
+        properties.insert(u"reply"_s, QVariant::fromValue(reply));
+    }
     properties.insert(u"parent"_s, QVariant::fromValue(host->window()->contentItem()));
-    QQmlComponent component(engine, url);
-    QObject *dialog = component.createWithInitialProperties(properties, qmlContext(host));
+    QObject *dialog = ui_kit::createOver(host, url, properties);
     if (!dialog) {
-        qWarning("%s", qPrintable(component.errorString()));
         return nullptr;
     }
-    dialog->setParent(host);
+    if (by == ReplyBy::answeredSignal) {
+        QObject::connect(dialog, SIGNAL(answered(QVariant)), reply, SLOT(give(QVariant)));
+    }
     QObject::connect(dialog, &QObject::destroyed, reply, [reply] { reply->give(); });
     return dialog;
 }
@@ -56,9 +57,11 @@ public:
     WindowDialogs(QQuickItem *host, QObject *screen) : m_host(host), m_screen(screen) {}
 
     QCoro::Task<bool> confirm(Question question) override {
-        const QUrl url = viewUrl(u"ConfirmDialog.qml");
-        const QVariantMap properties{{u"title"_s, question.title}, {u"body"_s, question.body}, {u"actionLabel"_s, question.action}, {u"danger"_s, question.danger}};
-        const QVariant answer = co_await askOver(m_host, url, properties);
+        const QUrl url(u"qrc:/Tavix/UiKit/ConfirmDialog.qml"_s);
+        const QVariantMap properties{{u"title"_s, question.title},         {u"text"_s, question.body},
+                                     {u"actionLabel"_s, question.action}, {u"danger"_s, question.danger},
+                                     {u"maxWidth"_s, 480}};
+        const QVariant answer = co_await askOver(m_host, url, properties, ReplyBy::answeredSignal);
         co_return answer.toBool();
     }
 
@@ -180,9 +183,9 @@ private:
 
 } // namespace
 
-QCoro::Task<QVariant> askOver(QPointer<QQuickItem> host, QUrl url, QVariantMap properties) {
+QCoro::Task<QVariant> askOver(QPointer<QQuickItem> host, QUrl url, QVariantMap properties, ReplyBy by) {
     DialogReply reply;
-    QPointer<QObject> dialog = makeDialog(host, url, std::move(properties), &reply);
+    QPointer<QObject> dialog = makeDialog(host, url, std::move(properties), &reply, by);
     if (!dialog) {
         co_return QVariant();
     }

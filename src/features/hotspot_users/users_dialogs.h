@@ -71,9 +71,11 @@ class DialogReply : public QObject {
     QML_UNCREATABLE("made by the screen")
 public:
     using QObject::QObject;
-    Q_INVOKABLE void give(const QVariant &value = {});
     bool given() const { return m_given; }
     const QVariant &value() const { return m_value; }
+
+public Q_SLOTS:
+    void give(const QVariant &value = {});
 
 Q_SIGNALS:
     void answered();
@@ -83,9 +85,14 @@ private:
     QVariant m_value;
 };
 
-// Opens the dialog of `url` over `host`'s window with `properties` (and `reply`), waits for its
-// reply and destroys it. Nothing when it cannot be made or the host is gone.
-QCoro::Task<QVariant> askOver(QPointer<QQuickItem> host, QUrl url, QVariantMap properties);
+// How a dialog answers: through the `reply` property it is given, or by its `answered(var)`
+// signal (the kit's dialogs).
+enum class ReplyBy { property, answeredSignal };
+
+// Opens the dialog of `url` over `host`'s window with `properties`, waits for its reply and
+// destroys it. Nothing when it cannot be made or the host is gone.
+QCoro::Task<QVariant> askOver(QPointer<QQuickItem> host, QUrl url, QVariantMap properties,
+                              ReplyBy by = ReplyBy::property);
 
 // The dialogs as the screen's QML files draw them over `host`.
 std::unique_ptr<UsersDialogs> windowDialogs(QQuickItem *host, QObject *screenController);

@@ -1,10 +1,9 @@
 #include "features/router_scripts/device_mode_confirm_controller.h"
 
+#include "app/ui_kit/window_dialog.h"
 #include "infrastructure/mikrotik/device_mode.h"
 
 #include <QCoro/QCoroSignal>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <memory>
 
@@ -151,20 +150,9 @@ QCoro::Task<> DeviceModeConfirmController::show(QQuickItem *parent, DeviceModeCo
     g_dialogOpen = true;
     // Cleared however the dialog ends, also when it cannot be made.
     const auto release = std::shared_ptr<void>(nullptr, [](void *) { g_dialogOpen = false; });
-    QQmlEngine *engine = qmlEngine(parent);
-    if (!engine) {
-        co_return;
-    }
-    QQmlComponent component(engine, QUrl(u"qrc:/Tavix/RouterScripts/DeviceModeConfirmDialog.qml"_s));
-    QPointer<QObject> dialog = component.beginCreate(qmlContext(parent));
-    if (!dialog) {
-        qWarning("%s", qPrintable(component.errorString()));
-        co_return;
-    }
-    dialog->setParent(parent);
-    component.setInitialProperties(dialog, {{u"controller"_s, QVariant::fromValue(controller)},
-                                            {u"parent"_s, QVariant::fromValue(parent)}});
-    component.completeCreate();
+    QPointer<QObject> dialog =
+        ui_kit::createOver(parent, QUrl(u"qrc:/Tavix/RouterScripts/DeviceModeConfirmDialog.qml"_s),
+                           {{u"controller"_s, QVariant::fromValue(controller)}, {u"parent"_s, QVariant::fromValue(parent)}});
     if (!dialog) {
         co_return;
     }

@@ -11,5 +11,11 @@ Button {
         implicitHeight: 44
         radius: 14
         color: !control.enabled ? Theme.faint : control.danger ? Theme.danger() : Theme.primary
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.contentColor
+            opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
+        }
     }
 }
