@@ -120,6 +120,9 @@ std::vector<Page> pages() {
     for (Page &page : vaultPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : hotspotUsersPages()) {
+        all.push_back(std::move(page));
+    }
     return all;
 }
 

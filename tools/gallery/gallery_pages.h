@@ -41,6 +41,9 @@ std::vector<Page> accountTabPages();
 // The sell-cards dialog: to a customer, to a reseller with commission, of fixed cards, and
 // over the available count with the service's refusal.
 std::vector<Page> financialsPages();
+// The hotspot users screen, its details and bulk delete sheets and the card limits editor with
+// its confirmation, over a simulated router.
+std::vector<Page> hotspotUsersPages();
 // The routers screen and its dialogs, the router switcher and chips, the refresh and remote
 // access sheets.
 std::vector<Page> routersPages();
