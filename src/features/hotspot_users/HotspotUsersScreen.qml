@@ -135,6 +135,8 @@ Page {
     Menu {
         id: moreMenu
         objectName: "usersMenu"
+        // Wide enough for "limit-uptime" in a subtitle to stay on one line.
+        width: 300
         Repeater {
             model: ctl.menuEntries
             MenuItem {

@@ -419,6 +419,7 @@ TEST(RouterBulkDelete, SevenMatchesShowSixNamesAndNoneDisablesTheButton) {
 TEST(UserLook, ExpiryTextsAndReadableComments) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
     const QString ahead = QString::number(now.addSecs(7200).toSecsSinceEpoch());
+    const QString past = QString::number(now.addSecs(-28 * 3600).toSecsSinceEpoch());
     struct Case {
         mikrotik::RouterRow row;
         QString text;
@@ -427,6 +428,12 @@ TEST(UserLook, ExpiryTextsAndReadableComments) {
         {{}, u"لم يُستخدم بعد"_s},
         {{{u"uptime"_s, u"5m"_s}}, QString()},
         {{{u"comment"_s, u"ZQE="_s + ahead}}, u"ينتهي "_s + fmtRelative(now.addSecs(7200), now)},
+        // A past ZQE marker is the expiry, whatever the e-mail says; a started VuvaZuv card whose
+        // comment holds no minutes any more has none left and ends at the check time.
+        {{{u"comment"_s, u"ZQE="_s + past}, {u"email"_s, u"user002@vuvazuv.net"_s}},
+         u"انتهى "_s + fmtRelative(now.addSecs(-28 * 3600), now)},
+        {{{u"comment"_s, u"note"_s}, {u"email"_s, u"user002@vuvazuv.net"_s}},
+         u"المدة: 0 دقيقة — انتهى "_s + fmtRelative(now, now)},
     };
     for (const Case &c : cases) {
         mikrotik::RouterRow row = c.row;
