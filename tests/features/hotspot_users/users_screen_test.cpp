@@ -304,6 +304,8 @@ TEST_F(UsersScreenTest, TheBulkDeleteConfirmationDeletesOnlyOnTheTypedCount) {
     }
     EXPECT_EQ(left.size(), 10000);
     EXPECT_FALSE(left.contains(u"fresh1"_s) || left.contains(u"fresh2"_s) || left.contains(u"fresh3"_s));
+    // The closed sheet and dialog go while the window they hang from is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(UsersScreenTest, ADeleteAsksOverTheWindowAndRunsOnlyOnTheAction) {
@@ -346,6 +348,7 @@ TEST_F(UsersScreenTest, ADeleteAsksOverTheWindowAndRunsOnlyOnTheAction) {
     ASSERT_TRUE(test::waitUntil([&] { return !sim.received(userMenu + u"/remove"_s).isEmpty() && !controller->busy(); }, slow));
     EXPECT_EQ(controller->selectionCount(), 0);
     EXPECT_EQ(sim.menu(userMenu).size(), 9999);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // ---- the sheets' rules ----
