@@ -79,9 +79,23 @@ void openExtras(QQuickItem *root, bool designOpen) {
     }
 }
 
+// Repeater rows hang in the item tree only.
+QQuickItem *itemInTree(QQuickItem *from, const QString &name) {
+    if (from->objectName() == name) {
+        return from;
+    }
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = itemInTree(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 void openHexDialog(QQuickItem *root) {
     openExtras(root, true);
-    if (QQuickItem *row = item(root, u"color_accentColor"_s)) {
+    QCoreApplication::processEvents();
+    if (QQuickItem *row = itemInTree(root, u"color_accentColor"_s)) {
         if (QObject *dialog = row->property("hexDialog").value<QObject *>()) {
             QMetaObject::invokeMethod(dialog, "open");
         }
