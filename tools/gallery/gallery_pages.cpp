@@ -5,6 +5,8 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
 
+#include <QQuickItem>
+
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +53,18 @@ void useRecords(std::function<std::vector<AuditEntry>()> make) {
 }
 
 } // namespace
+
+QQuickItem *itemInTree(QQuickItem *from, const QString &name) {
+    if (from->objectName() == name) {
+        return from;
+    }
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = itemInTree(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 std::vector<Page> pages() {
     const QUrl audit(u"qrc:/Tavix/AuditLog/AuditLogScreen.qml"_s);

@@ -8,6 +8,8 @@
 
 class QQuickItem;
 
+class QQuickItem;
+
 namespace tavix::state {
 class ProviderContainer;
 }
@@ -66,5 +68,8 @@ state::ProviderContainer &simulatedScene(const std::function<void(routersim::Rou
 std::vector<Page> routerScriptsPages();
 // Closes the database of the last of those pages.
 void endShellScene();
+// The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and
+// repeated rows hang from their visual parents only, not as child objects.
+QQuickItem *itemInTree(QQuickItem *from, const QString &name);
 
 } // namespace tavix::gallery

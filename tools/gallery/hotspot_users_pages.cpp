@@ -34,19 +34,6 @@ void pause(int ms) {
     loop.exec();
 }
 
-// Through the visual tree: the pushed screen hangs from its visual parent only.
-QQuickItem *findItem(QQuickItem *from, const QString &name) {
-    if (from->objectName() == name) {
-        return from;
-    }
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 QUrl frame() { return QUrl(u"qrc:/Tavix/Gallery/ScreenFrame.qml"_s); }
 QVariantMap usersScreen() {
     return {{u"screen"_s, QUrl(u"qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml"_s)}, {u"snack"_s, QString()}};
@@ -135,7 +122,7 @@ void usersScene() {
 
 
 hotspot::HotspotUsersController *usersOf(QQuickItem *root) {
-    QQuickItem *screen = findItem(root, u"hotspotUsersScreen"_s);
+    QQuickItem *screen = itemInTree(root, u"hotspotUsersScreen"_s);
     auto *controller = screen ? screen->property("controller").value<hotspot::HotspotUsersController *>() : nullptr;
     for (int i = 0; controller && i < 100 && controller->phase() != u"ready"_s; ++i) {
         pause(50);

@@ -163,21 +163,8 @@ void enableRemote(QQuickItem *root) {
     }
 }
 
-// Through the visual tree: the home shell's tabs are items of their loaders only.
-QQuickItem *findItem(QQuickItem *from, const QString &name) {
-    if (from->objectName() == name) {
-        return from;
-    }
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 void tap(QQuickItem *root, const char *name) {
-    if (QQuickItem *holder = findItem(root, QString::fromLatin1(name))) {
+    if (QQuickItem *holder = itemInTree(root, QString::fromLatin1(name))) {
         for (QQuickItem *child : holder->childItems()) {
             QJSValue action = child->property("tapAction").value<QJSValue>();
             if (action.isCallable()) {

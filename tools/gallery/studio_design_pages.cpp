@@ -79,19 +79,6 @@ void openExtras(QQuickItem *root, bool designOpen) {
     }
 }
 
-// Repeater rows hang in the item tree only.
-QQuickItem *itemInTree(QQuickItem *from, const QString &name) {
-    if (from->objectName() == name) {
-        return from;
-    }
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = itemInTree(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 void openHexDialog(QQuickItem *root) {
     openExtras(root, true);
     QCoreApplication::processEvents();
