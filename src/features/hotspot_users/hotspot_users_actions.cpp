@@ -200,6 +200,21 @@ HotspotUsersController::Action HotspotUsersController::removal(QList<HotspotUser
     };
 }
 
+HotspotUsersController::Action HotspotUsersController::bulkWrite(BulkWrite write, QString text) {
+    const std::shared_ptr<bool> alive = m_alive;
+    QPointer<HotspotUsersController> self(this);
+    QPointer<state::ProviderContainer> container = m_container;
+    return [self, alive, container, write, text]() -> QCoro::Task<std::optional<QString>> {
+        const std::function<void(int, int)> progress = self->progressLine();
+        const std::shared_ptr<HotspotUsersService> service = container->read(hotspotUsersServiceProvider);
+        co_await write(service, progress);
+        if (*alive && self) {
+            self->clearSelection();
+        }
+        co_return text;
+    };
+}
+
 std::function<void(int, int)> HotspotUsersController::progressLine() {
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<HotspotUsersController> self(this);
@@ -225,16 +240,12 @@ QCoro::Task<> HotspotUsersController::bulkDisable(QList<HotspotUserView> users, 
             co_return;
         }
     }
-    QPointer<state::ProviderContainer> container = m_container;
-    Action action = [self, alive, container, users, disable]() -> QCoro::Task<std::optional<QString>> {
-        const std::function<void(int, int)> progress = self->progressLine();
-        const std::shared_ptr<HotspotUsersService> service = container->read(hotspotUsersServiceProvider);
-        co_await service->setDisabled(users, disable, progress);
-        if (*alive && self) {
-            self->clearSelection();
-        }
-        co_return (disable ? u"عُطّل "_s : u"فُعّل "_s) + fmtInt(users.size()) + u" مستخدم"_s;
-    };
+    const QString text = (disable ? u"عُطّل "_s : u"فُعّل "_s) + fmtInt(users.size()) + u" مستخدم"_s;
+    Action action = bulkWrite(
+        [users, disable](const std::shared_ptr<HotspotUsersService> &service, Progress progress) {
+            return service->setDisabled(users, disable, std::move(progress));
+        },
+        text);
     co_await run(std::move(action));
 }
 
@@ -251,16 +262,11 @@ QCoro::Task<> HotspotUsersController::resetCounters(QList<HotspotUserView> users
     if (!yes || !*alive || !self) {
         co_return;
     }
-    QPointer<state::ProviderContainer> container = m_container;
-    Action action = [self, alive, container, users]() -> QCoro::Task<std::optional<QString>> {
-        const std::function<void(int, int)> progress = self->progressLine();
-        const std::shared_ptr<HotspotUsersService> service = container->read(hotspotUsersServiceProvider);
-        co_await service->resetCounters(users, progress);
-        if (*alive && self) {
-            self->clearSelection();
-        }
-        co_return u"صُفّرت العدّادات"_s;
-    };
+    Action action = bulkWrite(
+        [users](const std::shared_ptr<HotspotUsersService> &service, Progress progress) {
+            return service->resetCounters(users, std::move(progress));
+        },
+        u"صُفّرت العدّادات"_s);
     co_await run(std::move(action));
 }
 
@@ -274,18 +280,14 @@ QCoro::Task<> HotspotUsersController::changeProfile(QList<HotspotUserView> users
     if (!profile || !*alive || !self) {
         co_return;
     }
-    QPointer<state::ProviderContainer> container = m_container;
     auto done = std::make_shared<bool>(false);
-    Action action = [self, alive, container, users, profile, done]() -> QCoro::Task<std::optional<QString>> {
-        const std::function<void(int, int)> progress = self->progressLine();
-        const std::shared_ptr<HotspotUsersService> service = container->read(hotspotUsersServiceProvider);
-        co_await service->changeProfile(users, *profile, progress);
-        *done = true;
-        if (*alive && self) {
-            self->clearSelection();
-        }
-        co_return u"تغيّر البروفايل إلى "_s + *profile;
-    };
+    Action action = bulkWrite(
+        [users, profile, done](const std::shared_ptr<HotspotUsersService> &service,
+                               Progress progress) -> QCoro::Task<> {
+            co_await service->changeProfile(users, *profile, std::move(progress));
+            *done = true;
+        },
+        u"تغيّر البروفايل إلى "_s + *profile);
     co_await run(std::move(action));
     if (!*done || !*alive || !self) {
         co_return;

@@ -21,6 +21,8 @@
 
 namespace tavix::hotspot {
 
+class HotspotUsersService;
+
 // The hotspot users screen: the active router's users from `hotspotUsersProvider` filtered,
 // searched and sorted, the header tiles and chips with their counts, the banners, the
 // selection (user names, also of users the filter hides), and every action on users. One
@@ -151,6 +153,11 @@ private:
     std::function<void(int, int)> progressLine();
     // Removes the users from the router; the text counts them with `noun` after the number.
     Action removal(QList<HotspotUserView> users, QString noun);
+    // A write over the selected users: `write` gets the service and the progress line; once it
+    // went through the selection is cleared and `text` is shown.
+    using BulkWrite =
+        std::function<QCoro::Task<>(const std::shared_ptr<HotspotUsersService> &, std::function<void(int, int)>)>;
+    Action bulkWrite(BulkWrite write, QString text);
     void changeSelection(const QSet<QString> &add, const QSet<QString> &remove);
     UsersDialogs &dialogs();
     bool alive(const std::shared_ptr<bool> &flag) const { return *flag && m_container; }
