@@ -4,8 +4,8 @@
 //   build-release/bench-bin/bench_cards
 
 #include "core/db/app_database.h"
-#include "features/cards/card_lookup.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/card_lookup.h"
+#include "domain/cards/cards_repository.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 //   build-release/bench-bin/bench_financials
 
 #include "core/db/app_database.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/financials/financials_providers.h"
 #include "features/financials/financials_repository.h"
 #include "features/financials/financials_service.h"

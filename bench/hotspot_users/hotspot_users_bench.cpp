@@ -5,8 +5,8 @@
 //   build-release/bench-bin/bench_hotspot_users
 
 #include "core/db/app_database.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
 #include "infrastructure/mikrotik/api/router_os_api_client.h"

@@ -7,7 +7,7 @@
 // Run under Xvfb so that Qt Quick renders with OpenGL, as the application does:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench-bin/bench_studio_screen
 
-#include "app/theme/app_style.h"
+#include "ui/theme/app_style.h"
 #include "core/cloud/account.h"
 #include "core/db/app_database.h"
 #include "core/media/media_store.h"

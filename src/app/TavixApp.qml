@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Tavix.App
 import Tavix.AppLock
 import Tavix.Gates
-import Tavix.Home
+import Tavix.Navigation
 import Tavix.Theme
 import Tavix.UiKit
 
@@ -41,7 +41,7 @@ Item {
             anchors.fill: parent
             PosGate {
                 anchors.fill: parent
-                StackView {
+                NavigationStack {
                     id: navigator
                     objectName: "navigator"
                     anchors.fill: parent
@@ -49,12 +49,6 @@ Item {
                 }
             }
         }
-    }
-
-    Connections {
-        target: AppNavigator
-        function onPushRequested(route) { navigator.push(route) }
-        function onPopToRootRequested() { navigator.pop(null) }
     }
 
     // The window's snack bar, over everything.

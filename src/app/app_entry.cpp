@@ -2,9 +2,9 @@
 
 #include "app/application.h"
 #include "app/error_hooks.h"
-#include "app/theme/app_style.h"
 #include "core/db/database_factory.h"
 #include "core/utils/tasks.h"
+#include "ui/theme/app_style.h"
 
 #include <QQmlEngine>
 #include <QQuickView>

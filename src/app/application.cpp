@@ -1,18 +1,19 @@
 #include "app/application.h"
 
-#include "app/audit_log/recent_audit_source.h"
-#include "app/theme/theme.h"
-#include "app/ui_kit/kit_clock.h"
 #include "app/window_visibility.h"
-#include "core/utils/app_clock.h"
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/cloud/cloud_services.h"
 #include "core/security/emergency_lock_controller.h"
 #include "core/state/view_container.h"
+#include "core/utils/app_clock.h"
 #include "core/utils/platform_plugins.h"
 #include "core/utils/window_lifecycle.h"
+#include "features/audit_log/recent_audit_source.h"
 #include "features/hotspot_users/editor/card_editor.h"
+#include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/showcase/showcase_providers.h"
+#include "ui/kit/kit_clock.h"
+#include "ui/theme/theme.h"
 
 #include <QQuickView>
 
@@ -35,6 +36,8 @@ Application::Application(host::HostContext context, QObject *parent)
     security::EmergencyLockController::setContainer(m_container.get());
     // The users screen and the batch details screen open the card limits editor.
     hotspot::installCardEditor();
+    // The router status poller reconciles the router's hotspot users with the vault.
+    hotspot::installVaultSync(*m_container);
     state::setViewContainer(m_container.get());
 }
 

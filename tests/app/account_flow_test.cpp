@@ -5,7 +5,6 @@
 
 #include "app/application.h"
 #include "app/home/home_shell_controller.h"
-#include "app/theme/app_style.h"
 #include "core/cloud/account.h"
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/cloud/live_data.h"
@@ -21,6 +20,7 @@
 #include "host/plugins/secure_storage_keychain.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
+#include "ui/theme/app_style.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #include "app/application.h"
-#include "app/theme/app_style.h"
 #include "support/test_paths.h"
+#include "ui/theme/app_style.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -1,5 +1,5 @@
 #include "app/window_visibility.h"
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "support/test_clock.h"
@@ -36,7 +36,7 @@ TEST(WindowVisibilityTest, ReportsOnlyChangesBetweenHiddenAndShown) {
 // The router poller over a real view: nothing is polled while the view is hidden, and showing it
 // polls at once.
 TEST(WindowVisibilityTest, TheRouterPollerPausesWhileTheViewIsHidden) {
-    using dashboard::SystemMonitor;
+    using router_status::SystemMonitor;
     auto router = std::make_shared<mikrotik::test::InMemoryMikroTikClient>();
     auto clock = std::make_shared<test::TestClock>();
     QQuickView view;
@@ -44,13 +44,13 @@ TEST(WindowVisibilityTest, TheRouterPollerPausesWhileTheViewIsHidden) {
     state::ProviderContainer container;
     container.overrideWithValue(appClockProvider, std::shared_ptr<AppClock>(clock));
     container.overrideWithValue(mikrotik::mikrotikClientProvider, std::shared_ptr<mikrotik::MikroTikClient>(router));
-    container.overrideWithValue(dashboard::routerUpkeepProvider, dashboard::RouterUpkeep{});
+    container.overrideWithValue(router_status::routerUpkeepProvider, router_status::RouterUpkeep{});
     container.overrideWithValue(windowLifecycleProvider,
                                 std::shared_ptr<WindowLifecycle>(std::make_shared<WindowVisibility>(&view)));
     const auto polls = [&router] { return router->count(QStringLiteral("getSystemResource")); };
     const auto settle = [] { test::waitUntil([] { return false; }, std::chrono::milliseconds(20)); };
 
-    container.read(dashboard::systemMonitorProvider);
+    container.read(router_status::systemMonitorProvider);
     settle();
     EXPECT_EQ(polls(), 1);
     view.hide();
@@ -61,7 +61,7 @@ TEST(WindowVisibilityTest, TheRouterPollerPausesWhileTheViewIsHidden) {
     view.show();
     settle();
     EXPECT_EQ(polls(), 2);
-    EXPECT_TRUE(container.read(dashboard::systemMonitorProvider).connected);
+    EXPECT_TRUE(container.read(router_status::systemMonitorProvider).connected);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "qml_fixture.h"
+#include "support/qml_fixture.h"
 
-#include "app/theme/app_style.h"
 #include "support/test_paths.h"
+#include "ui/theme/app_style.h"
 
 #include <QDir>
 #include <QQmlComponent>

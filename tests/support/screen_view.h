@@ -3,9 +3,9 @@
 // One application screen built in a QQuickView of its own (tests that use it are QML tests):
 // the modules and the style are loaded and `container` is the view container while it lives.
 
-#include "app/theme/app_style.h"
 #include "core/state/view_container.h"
 #include "support/test_paths.h"
+#include "ui/theme/app_style.h"
 
 #include <QDir>
 #include <QQuickItem>

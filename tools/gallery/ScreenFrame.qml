@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 
 // One screen pushed on a navigator, right to left, with the window's snack bar.
 Rectangle {
@@ -12,7 +13,7 @@ Rectangle {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    StackView {
+    NavigationStack {
         id: stack
         anchors.fill: parent
     }

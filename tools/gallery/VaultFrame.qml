@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 
 // One vault screen pushed on a navigator with its properties, right to left, with the window's
 // snack bar.
@@ -13,7 +14,7 @@ Rectangle {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    StackView {
+    NavigationStack {
         id: stack
         objectName: "stack"
         anchors.fill: parent

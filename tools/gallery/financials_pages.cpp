@@ -2,7 +2,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/view_container.h"
 #include "core/utils/tasks.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/financials/sell_cards_controller.h"
 #include "gallery_pages.h"
 

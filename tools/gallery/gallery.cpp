@@ -6,11 +6,11 @@
 // Under `xvfb-run` it draws with OpenGL, as a user sees it; offscreen it uses the software
 // renderer (layout and text only).
 
-#include "app/theme/app_style.h"
-#include "app/theme/theme.h"
-#include "app/theme/theme_mode.h"
+#include "ui/theme/app_style.h"
 #include "core/utils/tasks.h"
 #include "gallery_pages.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/theme_mode.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 #include "gallery_pages.h"
 
-#include "app/audit_log/audit_log_controller.h"
-#include "app/legal/about_controller.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
+#include "features/audit_log/audit_log_controller.h"
+#include "features/legal/about_controller.h"
 
 #include <QQuickItem>
 

@@ -6,8 +6,8 @@
 
 #include "core/db/app_database.h"
 #include "core/state/provider_container.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 #include "features/hotspot_users/editor/card_edit_sheet_controller.h"
 #include "features/hotspot_users/editor/card_editor.h"
 #include "features/hotspot_users/hotspot_users_controller.h"

@@ -6,8 +6,8 @@
 
 #include "core/settings/app_preferences.h"
 #include "core/state/provider_container.h"
+#include "domain/router_scripts/router_scripts_store.h"
 #include "features/router_scripts/router_scripts_service.h"
-#include "features/router_scripts/router_scripts_store.h"
 #include "features/router_scripts/screen/router_scripts_controller.h"
 #include "router_sim.h"
 

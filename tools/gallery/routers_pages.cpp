@@ -3,11 +3,11 @@
 
 #include "gallery_pages.h"
 
-#include "features/dashboard/system_monitor.h"
 #include "core/cloud/account.h"
 #include "core/db/app_database.h"
 #include "core/routers/active_router.h"
 #include "core/state/provider_container.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/routers/remote_access_controller.h"
 #include "features/routers/router_refresh_controller.h"
 #include "features/routers/routers_screen_controller.h"
@@ -176,13 +176,13 @@ void tap(QQuickItem *root, const char *name) {
 
 // The dashboard tab with both chips: a connected router with no one online.
 void connectedShell(state::ProviderContainer &c, int users) {
-    dashboard::SystemStatus status;
+    router_status::SystemStatus status;
     status.connected = true;
     status.activeKnown = true;
     status.activeUsers = users;
     status.displayName = u"فرع السوق"_s;
     status.updatedAt = QDateTime::currentDateTime();
-    c.overrideWithValue(dashboard::systemMonitorProvider, status);
+    c.overrideWithValue(router_status::systemMonitorProvider, status);
 }
 
 } // namespace

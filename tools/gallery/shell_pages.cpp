@@ -1,6 +1,5 @@
 #include "gallery_pages.h"
 
-#include "features/dashboard/system_monitor.h"
 #include "core/cloud/account.h"
 #include "core/cloud/cloud_bootstrap.h"
 #include "core/db/app_database.h"
@@ -9,6 +8,7 @@
 #include "core/settings/app_preferences.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_exception.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/app_lock/app_lock_controller.h"
 #include "features/routers/cloud_router_sync.h"
 #include "features/routers/discovery_options.h"
@@ -116,19 +116,19 @@ const char *const root = "qrc:/Tavix/Gates/Root.qml";
 const char *const shell = "qrc:/Tavix/Home/HomeShell.qml";
 
 // The router status as the poller would publish it; the poller itself does not run here.
-void showStatus(state::ProviderContainer &c, dashboard::SystemStatus status) {
-    c.overrideWithValue(dashboard::systemMonitorProvider, std::move(status));
+void showStatus(state::ProviderContainer &c, router_status::SystemStatus status) {
+    c.overrideWithValue(router_status::systemMonitorProvider, std::move(status));
 }
 
-dashboard::SystemStatus demoStatus() {
-    dashboard::SystemStatus status;
+router_status::SystemStatus demoStatus() {
+    router_status::SystemStatus status;
     status.isDemo = true;
     status.connected = true;
     return status;
 }
 
-dashboard::SystemStatus routerStatus(bool connected, bool polled) {
-    dashboard::SystemStatus status;
+router_status::SystemStatus routerStatus(bool connected, bool polled) {
+    router_status::SystemStatus status;
     status.displayName = u"192.168.88.1"_s;
     status.connected = connected;
     if (polled) {

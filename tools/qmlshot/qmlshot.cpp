@@ -5,7 +5,7 @@
 // Under `xvfb-run` it renders with OpenGL (what a user sees); with QT_QPA_PLATFORM=offscreen it
 // uses Qt's software renderer, which is enough to check layout and text.
 
-#include "app/theme/app_style.h"
+#include "ui/theme/app_style.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

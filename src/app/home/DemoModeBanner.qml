@@ -1,5 +1,6 @@
 import QtQuick
 import Tavix.Home
+import Tavix.Navigation
 
 // The demo-router banner: orange; tapping it opens the router connection settings.
 Banner {

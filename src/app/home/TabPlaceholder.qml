@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 import Tavix.Routers
 import Tavix.Home
 

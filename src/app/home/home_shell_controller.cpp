@@ -1,11 +1,11 @@
 #include "app/home/home_shell_controller.h"
 
-#include "app/home/home_tab.h"
 #include "core/cloud/account.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/showcase/showcase_providers.h"
+#include "ui/navigation/home_tab.h"
 
 #include <algorithm>
 
@@ -27,15 +27,15 @@ void HomeShellController::attach(state::ProviderContainer *container) {
         m_visited.insert(0);
         return;
     }
-    const state::ProviderBase *inputs[] = {&homeTabProvider, &cloud::isGuestProvider,
+    const state::ProviderBase *inputs[] = {&navigation::homeTabProvider, &cloud::isGuestProvider,
                                            &security::emergencyLockProvider,
                                            &showcase::showcaseActiveProvider};
     for (const state::ProviderBase *input : inputs) {
         m_subscriptions.push_back(container->listen(*input, [this] { evaluate(); }));
     }
     // The status changes with every poll; the shell only cares whether the data is the demo's.
-    m_subscriptions.push_back(container->listen(dashboard::systemMonitorProvider, [this] {
-        if (m_container->read(dashboard::systemMonitorProvider).isDemo != m_demo) {
+    m_subscriptions.push_back(container->listen(router_status::systemMonitorProvider, [this] {
+        if (m_container->read(router_status::systemMonitorProvider).isDemo != m_demo) {
             evaluate();
         }
     }));
@@ -44,10 +44,10 @@ void HomeShellController::attach(state::ProviderContainer *container) {
 
 void HomeShellController::evaluate() {
     state::ProviderContainer &container = *m_container;
-    m_currentTab = std::clamp(container.read(homeTabProvider), 0, homeTabCount - 1);
+    m_currentTab = std::clamp(container.read(navigation::homeTabProvider), 0, navigation::homeTabCount - 1);
     m_visited.insert(m_currentTab);
     m_guest = container.read(cloud::isGuestProvider);
-    m_demo = container.read(dashboard::systemMonitorProvider).isDemo;
+    m_demo = container.read(router_status::systemMonitorProvider).isDemo;
     // Only a guest's store can answer from the demonstration data; nobody else builds it.
     m_showcase = false;
     if (m_guest) {
@@ -69,7 +69,7 @@ void HomeShellController::evaluate() {
 }
 
 void HomeShellController::selectTab(int index) {
-    if (index < 0 || index >= homeTabCount) {
+    if (index < 0 || index >= navigation::homeTabCount) {
         return;
     }
     if (!m_container) {
@@ -78,7 +78,7 @@ void HomeShellController::selectTab(int index) {
         Q_EMIT changed();
         return;
     }
-    goHomeTab(*m_container, HomeTab(index));
+    navigation::goHomeTab(*m_container, navigation::HomeTab(index));
 }
 
 QVariantList HomeShellController::visitedTabs() const {

@@ -34,6 +34,7 @@ void Subscription::cancel() {
 ProviderContainer::ProviderContainer(QObject *parent) : QObject(parent) {}
 
 ProviderContainer::~ProviderContainer() {
+    Q_EMIT aboutToEnd();
     m_destroying = true;
     // Dependents were created after what they depend on: dispose newest first.
     for (auto it = m_creationOrder.rbegin(); it != m_creationOrder.rend(); ++it) {

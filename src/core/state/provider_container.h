@@ -197,6 +197,9 @@ public:
 
 Q_SIGNALS:
     void providerChanged(const tavix::state::ProviderBase *provider);
+    // Emitted first when the container is destroyed, while every provider still holds its value:
+    // work that reads the container stops here.
+    void aboutToEnd();
 
 private:
     friend class Ref;

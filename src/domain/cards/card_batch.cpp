@@ -1,6 +1,6 @@
-#include "features/cards/card_batch.h"
+#include "domain/cards/card_batch.h"
 
-#include "features/cards/card_time_unit.h"
+#include "domain/cards/card_time_unit.h"
 
 using namespace Qt::StringLiterals;
 

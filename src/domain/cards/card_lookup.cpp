@@ -1,9 +1,9 @@
-#include "features/cards/card_lookup.h"
+#include "domain/cards/card_lookup.h"
 
 #include "core/db/app_database.h"
 #include "core/utils/formatters.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 
 #include <map>
 #include <mutex>

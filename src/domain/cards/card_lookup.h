@@ -2,7 +2,7 @@
 
 #include "core/settings/card_time_mode.h"
 #include "core/state/provider_container.h"
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/hotspot_card.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "features/cards/card_share.h"
+#include "domain/cards/card_share.h"
 
 #include "core/settings/settings_store.h"
 #include "core/utils/formatters.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/hotspot_card.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "features/cards/card_status.h"
+#include "domain/cards/card_status.h"
 
 using namespace Qt::StringLiterals;
 

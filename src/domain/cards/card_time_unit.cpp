@@ -1,4 +1,4 @@
-#include "features/cards/card_time_unit.h"
+#include "domain/cards/card_time_unit.h"
 
 using namespace Qt::StringLiterals;
 

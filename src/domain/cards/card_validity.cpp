@@ -1,10 +1,10 @@
-#include "features/cards/card_validity.h"
+#include "domain/cards/card_validity.h"
 
 #include "core/utils/app_clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/shared_task.h"
 #include "core/utils/tasks.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/comment_markers.h"

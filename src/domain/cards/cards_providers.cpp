@@ -1,4 +1,4 @@
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 
 #include "core/cloud/account.h"
 #include "core/db/app_database.h"

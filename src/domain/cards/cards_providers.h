@@ -2,7 +2,7 @@
 
 #include "core/state/provider_container.h"
 #include "core/utils/paged.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 
 #include <QString>
 

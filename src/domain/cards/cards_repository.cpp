@@ -1,4 +1,4 @@
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 
 #include "core/ids/sequences.h"
 #include "core/routers/router_scope.h"

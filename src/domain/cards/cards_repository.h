@@ -3,9 +3,9 @@
 #include "core/db/database.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/shared_task.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/card_status.h"
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/card_status.h"
+#include "domain/cards/hotspot_card.h"
 
 #include <QDateTime>
 #include <QHash>

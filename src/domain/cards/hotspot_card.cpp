@@ -1,4 +1,4 @@
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/hotspot_card.h"
 
 #include <QLocale>
 

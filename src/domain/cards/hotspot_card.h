@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/settings/card_time_mode.h"
-#include "features/cards/card_status.h"
-#include "features/cards/record_values.h"
+#include "domain/cards/card_status.h"
+#include "domain/cards/record_values.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "features/cards/record_values.h"
+#include "domain/cards/record_values.h"
 
 #include "core/utils/app_exception.h"
 

@@ -1,8 +1,8 @@
-#include "features/cards/router_removal_service.h"
+#include "domain/cards/router_removal_service.h"
 
 #include "core/audit/audit_log.h"
 #include "core/security/lock_exceptions.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"

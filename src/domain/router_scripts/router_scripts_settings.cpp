@@ -1,4 +1,4 @@
-#include "features/router_scripts/router_scripts_settings.h"
+#include "domain/router_scripts/router_scripts_settings.h"
 
 #include "core/utils/ordered_json.h"
 #include "infrastructure/mikrotik/scripts/router_os_snippets.h"

@@ -1,4 +1,4 @@
-#include "features/router_scripts/router_scripts_store.h"
+#include "domain/router_scripts/router_scripts_store.h"
 
 #include "infrastructure/mikrotik/comment_markers.h"
 

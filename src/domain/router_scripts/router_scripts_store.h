@@ -2,7 +2,7 @@
 
 #include "core/settings/settings_store.h"
 #include "core/state/provider_container.h"
-#include "features/router_scripts/router_scripts_settings.h"
+#include "domain/router_scripts/router_scripts_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <memory>

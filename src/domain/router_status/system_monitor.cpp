@@ -1,14 +1,12 @@
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/tasks.h"
 #include "core/utils/window_lifecycle.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
-#include "features/cards/router_removal_service.h"
-#include "features/hotspot_users/hotspot_users_providers.h"
-#include "features/hotspot_users/hotspot_users_service.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
+#include "domain/cards/router_removal_service.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/mikrotik_exception.h"
@@ -17,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tavix::dashboard {
+namespace tavix::router_status {
 
 namespace {
 
@@ -31,10 +29,7 @@ QCoro::Task<RemovalDrainOutcome> drainOf(std::shared_ptr<cards::RouterRemovalSer
     co_return RemovalDrainOutcome{result.removed, result.error};
 }
 
-QCoro::Task<VaultSyncCounts> syncOf(std::shared_ptr<hotspot::HotspotUsersService> service) {
-    const hotspot::HotspotSyncReport report = co_await service->syncWithVault();
-    co_return VaultSyncCounts{report.active, report.used, report.expired, report.routerDeleted};
-}
+template <typename T> QCoro::Task<T> nothing() { co_return T{}; }
 
 QString failureText(std::exception_ptr error) {
     try {
@@ -49,13 +44,17 @@ QString failureText(std::exception_ptr error) {
 } // namespace
 
 RouterUpkeep buildRouterUpkeep(state::Ref &ref) {
-    state::ProviderContainer &container = ref.container();
+    const QPointer<state::ProviderContainer> guarded(&ref.container());
     RouterUpkeep upkeep;
-    upkeep.countPendingRemovals = [&container] {
-        return pendingRemovalsOf(container.read(cards::cardsRepositoryProvider));
+    upkeep.countPendingRemovals = [guarded] {
+        return guarded ? pendingRemovalsOf(guarded->read(cards::cardsRepositoryProvider)) : nothing<qint64>();
     };
-    upkeep.drainRemovals = [&container] { return drainOf(container.read(cards::routerRemovalServiceProvider)); };
-    upkeep.syncWithVault = [&container] { return syncOf(container.read(hotspot::hotspotUsersServiceProvider)); };
+    upkeep.drainRemovals = [guarded] {
+        return guarded ? drainOf(guarded->read(cards::routerRemovalServiceProvider)) : nothing<RemovalDrainOutcome>();
+    };
+    if (const VaultSyncJob &job = ref.watch(vaultSyncJobProvider)) {
+        upkeep.syncWithVault = [guarded, job] { return guarded ? job(*guarded) : nothing<VaultSyncCounts>(); };
+    }
     return upkeep;
 }
 
@@ -300,4 +299,4 @@ std::shared_ptr<SystemMonitor> buildSystemMonitorService(state::Ref &ref) {
 
 SystemStatus buildSystemStatus(state::Ref &ref) { return ref.read(systemMonitorServiceProvider)->status(); }
 
-} // namespace tavix::dashboard
+} // namespace tavix::router_status

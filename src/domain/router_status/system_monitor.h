@@ -5,7 +5,7 @@
 // poll of a real router it starts two upkeep jobs, each at most once a minute.
 
 #include "core/state/provider_container.h"
-#include "features/dashboard/system_status.h"
+#include "domain/router_status/system_status.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 
 #include <QCoro/QCoroTask>
@@ -23,7 +23,7 @@ class ClockTimer;
 class WindowLifecycle;
 } // namespace tavix
 
-namespace tavix::dashboard {
+namespace tavix::router_status {
 
 // What a reconciliation of the router's hotspot users with the vault changed.
 struct VaultSyncCounts {
@@ -49,6 +49,15 @@ struct RouterUpkeep {
     std::function<QCoro::Task<VaultSyncCounts>()> syncWithVault;
 };
 
+// The reconciliation of the router's hotspot users with the vault. It belongs to the hotspot
+// users, which install it at start-up (hotspot::installVaultSync); without it the poller leaves
+// that job out.
+using VaultSyncJob = std::function<QCoro::Task<VaultSyncCounts>(state::ProviderContainer &)>;
+inline const state::Provider<VaultSyncJob> vaultSyncJobProvider{QStringLiteral("vaultSyncJob"),
+                                                                [](state::Ref &) { return VaultSyncJob{}; }};
+
+// The jobs read the container when they start, which may be after the poller has awaited
+// another job; once the container has ended they do nothing.
 RouterUpkeep buildRouterUpkeep(state::Ref &ref);
 inline const state::Provider<RouterUpkeep> routerUpkeepProvider{QStringLiteral("routerUpkeep"),
                                                                 buildRouterUpkeep};
@@ -113,4 +122,4 @@ SystemStatus buildSystemStatus(state::Ref &ref);
 inline const state::StateProvider<SystemStatus> systemMonitorProvider{QStringLiteral("systemMonitor"),
                                                                       buildSystemStatus};
 
-} // namespace tavix::dashboard
+} // namespace tavix::router_status

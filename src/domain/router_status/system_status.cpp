@@ -1,8 +1,8 @@
-#include "features/dashboard/system_status.h"
+#include "domain/router_status/system_status.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tavix::dashboard {
+namespace tavix::router_status {
 
 SystemStatus SystemStatus::copyWith(QString displayName, bool connected, bool isDemo,
                                     std::optional<QDateTime> updatedAt, SystemStatusChange change) const {
@@ -57,4 +57,4 @@ QString SystemStatus::sourceLabel() const {
     return u"متصل • "_s + name;
 }
 
-} // namespace tavix::dashboard
+} // namespace tavix::router_status

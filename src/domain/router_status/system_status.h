@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-namespace tavix::dashboard {
+namespace tavix::router_status {
 
 // One CPU and memory reading of a successful poll.
 struct SystemSample {
@@ -56,4 +56,4 @@ struct SystemStatus {
     bool operator==(const SystemStatus &) const = default;
 };
 
-} // namespace tavix::dashboard
+} // namespace tavix::router_status

@@ -2,10 +2,10 @@
 
 #include "core/db/app_database.h"
 #include "core/security/lock_exceptions.h"
-#include "features/cards/cards_providers.h"
-#include "features/router_scripts/router_scripts_store.h"
-#include "infrastructure/mikrotik/client/client_providers.h"
 #include "core/utils/formatters.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/router_scripts/router_scripts_store.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/comment_markers.h"
 #include "infrastructure/mikrotik/router_text.h"
 

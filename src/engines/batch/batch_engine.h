@@ -3,14 +3,14 @@
 #include "core/audit/audit_log.h"
 #include "core/db/database.h"
 #include "core/ids/id_generator.h"
-#include "core/state/provider_container.h"
 #include "core/security/emergency_lock.h"
+#include "core/state/provider_container.h"
 #include "core/utils/app_clock.h"
+#include "domain/cards/cards_repository.h"
 #include "engines/batch/batch_request.h"
 #include "engines/batch/expiry_preflight.h"
 #include "engines/batch/router_user_format.h"
 #include "engines/batch/validity_source.h"
-#include "features/cards/cards_repository.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 
 #include <QCoro/QCoroTask>

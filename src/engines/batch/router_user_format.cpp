@@ -2,8 +2,8 @@
 
 #include "core/settings/settings_store.h"
 #include "core/utils/formatters.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/hotspot_card.h"
 #include "infrastructure/mikrotik/comment_markers.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "engines/batch/validity_source.h"
 
-#include "features/router_scripts/router_scripts_store.h"
+#include "domain/router_scripts/router_scripts_store.h"
 
 namespace tavix::batch {
 

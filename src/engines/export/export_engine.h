@@ -5,13 +5,13 @@
 #include "core/settings/card_time_mode.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
+#include "domain/cards/cards_repository.h"
+#include "domain/cards/hotspot_card.h"
 #include "engines/export/export_platform.h"
 #include "engines/pdf/pdf_document.h"
 #include "engines/pdf/pdf_engine.h"
 #include "engines/pdf/table_report.h"
 #include "engines/template/card_sheet_settings.h"
-#include "features/cards/cards_repository.h"
-#include "features/cards/hotspot_card.h"
 
 #include <QByteArray>
 #include <QList>

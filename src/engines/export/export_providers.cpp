@@ -2,8 +2,8 @@
 
 #include "core/cloud/app_config.h"
 #include "core/utils/platform_plugins.h"
+#include "domain/cards/cards_providers.h"
 #include "engines/export/host_export_platform.h"
-#include "features/cards/cards_providers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,9 +2,9 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/formatters.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/hotspot_card.h"
 #include "engines/batch/router_user_format.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/hotspot_card.h"
 
 #include <algorithm>
 

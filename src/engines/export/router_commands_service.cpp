@@ -4,9 +4,9 @@
 #include "core/security/emergency_lock.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
-#include "features/cards/card_status.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/card_status.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 
 #include <QJsonObject>
 

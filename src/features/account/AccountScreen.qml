@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
 import Tavix.Account
 
 // The account tab "حسابي" (also pushed as a page): the profile with its editor, the
@@ -19,10 +19,7 @@ Page {
     function back() {
         if (StackView.view && StackView.view.depth > 1) StackView.view.pop()
     }
-    function push(url) {
-        if (StackView.view) StackView.view.push(url)
-        else AppNavigator.push(url)
-    }
+    function push(url) { AppNavigator.push(url) }
 
     AccountScreenController {
         id: account

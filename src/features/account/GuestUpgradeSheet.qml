@@ -15,7 +15,7 @@ Drawer {
     width: parent ? parent.width : 0
     height: Math.min(parent ? parent.height : 0, formLoader.implicitHeight + topPadding + 24)
 
-    Loader {
+    PartLoader {
         id: formLoader
         // The sheet lives on the window's overlay, outside the mirrored frame.
         LayoutMirroring.enabled: true

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
 import Tavix.Account
 
 // Announces unread messages of the administration and opens the inbox; takes no space while

@@ -1,9 +1,9 @@
 #include "features/account/account_links.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/settings/settings_store.h"
 #include "engines/export/export_providers.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,13 +1,13 @@
 #include "features/account/account_screen_controller.h"
 
-#include "app/home/data_source_chip.h"
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/cloud/account_state.h"
 #include "core/cloud/device_id.h"
 #include "core/state/view_container.h"
 #include "core/utils/tasks.h"
 #include "features/account/account_links.h"
+#include "ui/kit/snack.h"
+#include "ui/navigation/app_navigator.h"
 
 #include <QCoroSignal>
 
@@ -222,7 +222,7 @@ QCoro::Task<> AccountScreenController::runSignOut() {
     std::shared_ptr<cloud::AuthService> auth = container->read(cloud::authServiceProvider);
     co_await auth->signOut();
     if (*alive) {
-        home::AppNavigator::instance().popToRoot();
+        navigation::AppNavigator::instance().popToRoot();
     }
 }
 
@@ -314,7 +314,7 @@ QCoro::Task<> AccountScreenController::runDelete() {
         }
     }
     if (!failure) {
-        home::AppNavigator::instance().popToRoot();
+        navigation::AppNavigator::instance().popToRoot();
         snack(u"تم حذف حسابك وبياناتك نهائياً"_s, false, deletionSnackMs);
     } else if (!dataDeleted) {
         snack(cloud::friendlyError(failure), true, deletionSnackMs);
@@ -324,7 +324,7 @@ QCoro::Task<> AccountScreenController::runDelete() {
         } catch (...) {
             // The message below still tells what is left to do.
         }
-        home::AppNavigator::instance().popToRoot();
+        navigation::AppNavigator::instance().popToRoot();
         snack(partialDeletionText(cloud::friendlyError(failure)), true, deletionSnackMs);
     }
     if (container) {

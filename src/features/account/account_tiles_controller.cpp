@@ -1,11 +1,11 @@
 #include "features/account/account_tiles_controller.h"
 
-#include "app/home/data_source_chip.h"
 #include "core/cloud/account.h"
 #include "core/cloud/account_state.h"
 #include "core/state/view_container.h"
 #include "core/utils/tasks.h"
 #include "features/account/account_links.h"
+#include "ui/navigation/app_navigator.h"
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +97,7 @@ void AccountTilesController::rateApp() { spawn(requestAppReview(m_container), u"
 
 void AccountTilesController::openAdministration() {
     if (staff()) {
-        home::AppNavigator::instance().push(QUrl(u"qrc:/Tavix/Account/AdminPanelPlaceholder.qml"_s));
+        navigation::AppNavigator::instance().push(QUrl(u"qrc:/Tavix/Account/AdminPanelPlaceholder.qml"_s));
     }
 }
 

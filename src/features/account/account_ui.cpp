@@ -1,8 +1,8 @@
 #include "features/account/account_ui.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/utils/tasks.h"
+#include "ui/kit/snack.h"
 
 namespace tavix::account {
 

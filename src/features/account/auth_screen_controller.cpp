@@ -1,13 +1,13 @@
 #include "features/account/auth_screen_controller.h"
 
-#include "app/home/data_source_chip.h"
-#include "app/legal/about_controller.h"
 #include "core/cloud/account.h"
 #include "core/cloud/app_config.h"
 #include "core/state/view_container.h"
 #include "core/utils/tasks.h"
 #include "features/account/account_ui.h"
 #include "features/account/form_rules.h"
+#include "features/legal/about_controller.h"
+#include "ui/navigation/app_navigator.h"
 
 using namespace Qt::StringLiterals;
 
@@ -86,7 +86,7 @@ void AuthScreenController::enterAsGuest() {
     spawn(enterAsGuestAndWait(), u"guest sign-in"_s);
 }
 void AuthScreenController::openPrivacyPolicy() {
-    home::AppNavigator::instance().push(legal::privacyPolicyRoute());
+    navigation::AppNavigator::instance().push(legal::privacyPolicyRoute());
 }
 
 QCoro::Task<> AuthScreenController::submitAndWait() {

@@ -1,10 +1,10 @@
 #include "features/account/messages_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/cloud/account_state.h"
 #include "core/state/view_container.h"
 #include "core/utils/tasks.h"
+#include "ui/kit/snack.h"
 
 #include <QDebug>
 #include <exception>

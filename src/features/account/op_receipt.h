@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the hotspot users screen and the card limits editor show their receipts with it.
+//
 // The receipt that confirms a finished operation: a card shown in a sheet that is shared as a
 // picture, or followed up over WhatsApp with the person it is for.
 

@@ -1,6 +1,5 @@
 #include "features/account/router_secrets_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/audit/audit_log.h"
 #include "core/cloud/account.h"
 #include "core/cloud/account_state.h"
@@ -8,6 +7,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

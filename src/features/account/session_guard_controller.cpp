@@ -1,11 +1,11 @@
 #include "features/account/session_guard_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/cloud/device_id.h"
 #include "core/state/view_container.h"
-#include "features/account/first_frame.h"
 #include "core/utils/tasks.h"
+#include "features/account/first_frame.h"
+#include "ui/kit/snack.h"
 
 using namespace Qt::StringLiterals;
 

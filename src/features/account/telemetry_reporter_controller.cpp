@@ -1,10 +1,10 @@
 #include "features/account/telemetry_reporter_controller.h"
 
-#include "features/dashboard/system_monitor.h"
 #include "core/cloud/account.h"
 #include "core/settings/settings_store.h"
 #include "core/state/view_container.h"
 #include "core/utils/tasks.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/account/first_frame.h"
 
 #include <QSysInfo>
@@ -31,7 +31,7 @@ void TelemetryReporterController::attach(state::ProviderContainer *container) {
     m_container = container;
     if (container) {
         m_clock = container->read(appClockProvider);
-        m_subscription = container->listen(dashboard::systemMonitorProvider, [this] { onStatus(); });
+        m_subscription = container->listen(router_status::systemMonitorProvider, [this] { onStatus(); });
     }
 }
 
@@ -49,7 +49,7 @@ QString TelemetryReporterController::deviceInfo() {
 }
 
 void TelemetryReporterController::onStatus() {
-    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
+    const router_status::SystemStatus &status = m_container->read(router_status::systemMonitorProvider);
     if (status.connected && !status.isDemo && status.resource) {
         send(status.resource->boardName, status.resource->version);
     }

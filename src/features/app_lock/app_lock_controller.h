@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the settings screen turns the app PIN lock on and off through it.
+
 #include "core/state/provider_container.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"

@@ -1,4 +1,4 @@
-#include "app/audit_log/audit_entry.h"
+#include "features/audit_log/audit_entry.h"
 
 #include "core/utils/formatters.h"
 

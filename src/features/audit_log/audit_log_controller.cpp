@@ -1,4 +1,4 @@
-#include "app/audit_log/audit_log_controller.h"
+#include "features/audit_log/audit_log_controller.h"
 
 #include "core/utils/app_exception.h"
 #include "core/utils/error_text.h"

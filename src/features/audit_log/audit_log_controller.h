@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/audit_log/audit_entry.h"
-#include "app/audit_log/audit_log_model.h"
+#include "features/audit_log/audit_entry.h"
+#include "features/audit_log/audit_log_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

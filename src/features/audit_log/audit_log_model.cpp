@@ -1,4 +1,4 @@
-#include "app/audit_log/audit_log_model.h"
+#include "features/audit_log/audit_log_model.h"
 
 namespace tavix::audit_log {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/audit_log/audit_entry.h"
+#include "features/audit_log/audit_entry.h"
 
 #include <QAbstractListModel>
 #include <vector>

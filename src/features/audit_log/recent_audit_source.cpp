@@ -1,9 +1,9 @@
-#include "app/audit_log/recent_audit_source.h"
+#include "features/audit_log/recent_audit_source.h"
 
-#include "app/audit_log/audit_log_controller.h"
 #include "core/audit/audit_log.h"
 #include "core/state/provider_container.h"
 #include "core/utils/app_exception.h"
+#include "features/audit_log/audit_log_controller.h"
 
 #include <QPointer>
 

@@ -8,7 +8,7 @@
 #include "core/security/emergency_lock.h"
 #include "core/security/guest_guard.h"
 #include "core/utils/app_clock.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/financials/financials_service.h"
 
 #include <QPointer>

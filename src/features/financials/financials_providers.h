@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the ledger's providers, read by the screens that record sales and by the demo data.
+
 #include "core/state/provider_container.h"
 #include "core/utils/paged.h"
 #include "features/financials/financials_repository.h"

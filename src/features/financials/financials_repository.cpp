@@ -3,7 +3,7 @@
 #include "core/routers/router_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/formatters.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 
 using namespace Qt::StringLiterals;
 

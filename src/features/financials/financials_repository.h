@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the ledger's records, which the demo data stands in for.
+
 #include "core/db/database.h"
 #include "features/financials/fin_records.h"
 

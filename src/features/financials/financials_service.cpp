@@ -6,7 +6,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/formatters.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 #include "features/financials/financials_repository.h"
 
 #include <QJsonArray>

@@ -1,8 +1,10 @@
 #pragma once
 
+// Public face: the sales ledger that the vault, the hotspot users and the limits editor record money through.
+
 #include "core/db/database.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/hotspot_card.h"
 #include "features/financials/fin_records.h"
 
 #include <QCoro/QCoroTask>

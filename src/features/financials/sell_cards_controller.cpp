@@ -1,13 +1,13 @@
 #include "features/financials/sell_cards_controller.h"
 
-#include "app/ui_kit/window_dialog.h"
 #include "core/cloud/account.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/financials/financials_providers.h"
+#include "ui/kit/window_dialog.h"
 
 #include <QCoroSignal>
 #include <QJSEngine>

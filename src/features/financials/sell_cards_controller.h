@@ -1,7 +1,9 @@
 #pragma once
 
+// Public face: the sell-cards dialog that the vault opens over its cards.
+
 #include "core/state/provider_container.h"
-#include "features/cards/card_batch.h"
+#include "domain/cards/card_batch.h"
 #include "features/financials/fin_records.h"
 #include "features/financials/financials_service.h"
 

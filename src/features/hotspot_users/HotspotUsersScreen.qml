@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
+import Tavix.Routers
 import Tavix.HotspotUsers
 
 // Every hotspot user of the active router with its card: the header with its tiles, search,
@@ -45,9 +46,8 @@ Page {
         host: screen
         onRefreshed: userList.refreshing = false
         onBatchRequested: function(batchId, cardId, search) {
-            if (screen.StackView.view)
-                screen.StackView.view.push("qrc:/Tavix/Vault/BatchDetailsScreen.qml",
-                                           { batchId: batchId, highlightId: cardId, initialSearch: search })
+            AppNavigator.push("qrc:/Tavix/Vault/BatchDetailsScreen.qml",
+                              { batchId: batchId, highlightId: cardId, initialSearch: search })
         }
     }
 

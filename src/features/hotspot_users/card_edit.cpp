@@ -1,7 +1,7 @@
 #include "features/hotspot_users/card_edit.h"
 
 #include "core/utils/formatters.h"
-#include "features/cards/card_time_unit.h"
+#include "domain/cards/card_time_unit.h"
 #include "features/hotspot_users/hotspot_labels.h"
 #include "features/hotspot_users/hotspot_users_service.h"
 #include "infrastructure/mikrotik/comment_markers.h"

@@ -6,7 +6,7 @@
 #include "core/audit/audit_log.h"
 #include "core/security/guest_guard.h"
 #include "core/utils/app_clock.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 #include "infrastructure/mikrotik/router_text.h"
 

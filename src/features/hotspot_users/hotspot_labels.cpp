@@ -1,7 +1,7 @@
 #include "features/hotspot_users/hotspot_labels.h"
 
 #include "core/utils/formatters.h"
-#include "features/cards/card_time_unit.h"
+#include "domain/cards/card_time_unit.h"
 
 #include <cmath>
 

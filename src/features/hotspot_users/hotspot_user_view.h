@@ -1,7 +1,9 @@
 #pragma once
 
-#include "features/cards/card_batch.h"
-#include "features/cards/hotspot_card.h"
+// Public face: one router user as the screens that explain and act on router users see it.
+
+#include "domain/cards/card_batch.h"
+#include "domain/cards/hotspot_card.h"
 #include "infrastructure/mikrotik/hotspot_records.h"
 
 #include <QDateTime>

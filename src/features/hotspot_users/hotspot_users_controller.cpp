@@ -1,6 +1,5 @@
 #include "features/hotspot_users/hotspot_users_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
@@ -8,9 +7,10 @@
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
+#include "ui/kit/snack.h"
 
 #include <algorithm>
 #include <array>

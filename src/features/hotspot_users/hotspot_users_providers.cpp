@@ -9,7 +9,8 @@
 #include "core/settings/settings_store.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/financials/financials_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
 #include "features/notifications/notification_service.h"
@@ -73,6 +74,20 @@ QCoro::Task<QString> buildImportCardPrefix(state::Ref &ref) {
     } catch (...) {
         co_return settings::NetworkIdentity().cardPrefix;
     }
+}
+
+namespace {
+QCoro::Task<router_status::VaultSyncCounts> syncOf(std::shared_ptr<HotspotUsersService> service) {
+    const HotspotSyncReport report = co_await service->syncWithVault();
+    co_return router_status::VaultSyncCounts{report.active, report.used, report.expired, report.routerDeleted};
+}
+} // namespace
+
+void installVaultSync(state::ProviderContainer &container) {
+    container.overrideWithValue(router_status::vaultSyncJobProvider,
+                                router_status::VaultSyncJob([](state::ProviderContainer &current) {
+                                    return syncOf(current.read(hotspotUsersServiceProvider));
+                                }));
 }
 
 } // namespace tavix::hotspot

@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the hotspot users service and snapshot that the router scripts read.
+
 #include "core/state/provider_container.h"
 #include "features/hotspot_users/hotspot_user_view.h"
 
@@ -30,5 +32,9 @@ inline const state::AsyncProvider<HotspotUsersSnapshot> hotspotUsersProvider{QSt
 QCoro::Task<QString> buildImportCardPrefix(state::Ref &ref);
 inline const state::AsyncProvider<QString> importCardPrefixProvider{QStringLiteral("importCardPrefix"),
                                                                     buildImportCardPrefix};
+
+// Gives the router status poller its reconciliation of the router's hotspot users with the vault;
+// called once on a new container, before the poller first runs.
+void installVaultSync(state::ProviderContainer &container);
 
 } // namespace tavix::hotspot

@@ -4,7 +4,7 @@
 #include "core/security/guest_guard.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/error_text.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 #include "features/financials/financials_service.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 

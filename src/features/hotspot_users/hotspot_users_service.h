@@ -1,9 +1,11 @@
 #pragma once
 
+// Public face: the router's hotspot users, for the router scripts' installation and reports.
+
 #include "core/utils/app_exception.h"
 #include "core/utils/shared_task.h"
+#include "domain/cards/card_status.h"
 #include "engines/batch/router_user_format.h"
-#include "features/cards/card_status.h"
 #include "features/hotspot_users/card_edit.h"
 #include "features/hotspot_users/hotspot_user_view.h"
 #include "features/hotspot_users/reconcile_plan.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "domain/cards/card_batch.h"
+#include "domain/cards/hotspot_card.h"
 #include "engines/batch/router_user_format.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/hotspot_card.h"
 #include "features/hotspot_users/hotspot_user_view.h"
 #include "infrastructure/mikrotik/hotspot_records.h"
 

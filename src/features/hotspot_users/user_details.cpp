@@ -1,7 +1,7 @@
 #include "features/hotspot_users/user_details.h"
 
 #include "core/utils/formatters.h"
-#include "features/cards/card_status.h"
+#include "domain/cards/card_status.h"
 #include "features/hotspot_users/users_look.h"
 
 #include <QVariantList>

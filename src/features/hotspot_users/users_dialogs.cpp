@@ -1,12 +1,12 @@
 #include "features/hotspot_users/users_dialogs.h"
 
-#include "app/ui_kit/window_dialog.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_clock.h"
 #include "features/account/op_receipt.h"
 #include "features/hotspot_users/card_editor_entry.h"
 #include "features/hotspot_users/router_bulk_delete.h"
 #include "features/hotspot_users/user_details.h"
+#include "ui/kit/window_dialog.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/cards/card_time_unit.h"
+#include "domain/cards/card_time_unit.h"
 #include "features/hotspot_users/hotspot_user_view.h"
 
 #include <QCoro/QCoroTask>

@@ -1,10 +1,10 @@
 #include "features/hotspot_users/users_list_model.h"
 
-#include "app/theme/theme.h"
 #include "core/utils/formatters.h"
-#include "features/cards/card_status.h"
+#include "domain/cards/card_status.h"
 #include "features/hotspot_users/users_look.h"
 #include "features/vault/vault_look.h"
+#include "ui/theme/theme.h"
 
 #include <QVariantMap>
 

@@ -1,8 +1,8 @@
 #include "features/hotspot_users/users_look.h"
 
-#include "app/theme/theme.h"
 #include "core/utils/formatters.h"
 #include "features/hotspot_users/hotspot_labels.h"
+#include "ui/theme/theme.h"
 
 #include <QRegularExpression>
 

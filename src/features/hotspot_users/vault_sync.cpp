@@ -8,7 +8,7 @@
 #include "core/db/database.h"
 #include "core/security/guest_guard.h"
 #include "core/utils/app_clock.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 #include "features/financials/financials_service.h"
 #include "features/notifications/notification_service.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"

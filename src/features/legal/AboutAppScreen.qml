@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 import Tavix.Legal
 
 // About the application: its icon, name and version, and the links to the privacy policy, the
@@ -14,9 +15,7 @@ Page {
         if (StackView.view && StackView.view.depth > 1) StackView.view.pop()
         else closeRequested()
     }
-    function push(url) {
-        if (StackView.view) StackView.view.push(url)
-    }
+    function push(url) { AppNavigator.push(url) }
 
     AboutController { id: about }
 

@@ -1,8 +1,8 @@
-#include "app/legal/about_controller.h"
+#include "features/legal/about_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/utils/app_version.h"
 #include "core/utils/tasks.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

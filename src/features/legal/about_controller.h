@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the privacy policy route that the sign-in screens open.
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>

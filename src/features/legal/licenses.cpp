@@ -1,4 +1,4 @@
-#include "app/legal/licenses.h"
+#include "features/legal/licenses.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
-#include "app/legal/privacy_policy.h"
+#include "features/legal/privacy_policy.h"
 
-#include "app/legal/about_controller.h"
-#include "app/ui_kit/snack.h"
+#include "features/legal/about_controller.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

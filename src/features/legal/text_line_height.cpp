@@ -1,4 +1,4 @@
-#include "app/legal/text_line_height.h"
+#include "features/legal/text_line_height.h"
 
 #include <QTextBlockFormat>
 #include <QTextCursor>

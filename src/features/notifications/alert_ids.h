@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the ids of local notifications that other features raise.
+
 #include <QString>
 
 #include <cstdint>

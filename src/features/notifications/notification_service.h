@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: local notifications, raised by other features.
+
 #include "core/state/provider_container.h"
 #include "features/notifications/alert_channel.h"
 

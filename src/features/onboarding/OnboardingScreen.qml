@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Shapes
 import Tavix.Theme
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
 import Tavix.Onboarding
 
 // The four introduction pages: a counter and "تخطي" above, the swiped pages, the dots and the

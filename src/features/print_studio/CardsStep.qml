@@ -206,7 +206,7 @@ StudioStep {
         // Data quota; built again when a profile's saved defaults are applied.
         LabeledField {
             label: "السعة (جيجابايت)"
-            Loader {
+            PartLoader {
                 width: parent.width
                 sourceComponent: dataField
                 property int revision: ctl.defaultsRevision
@@ -262,7 +262,7 @@ StudioStep {
     }
 
     // The usage window, in usage-window mode only; built again with the profile defaults.
-    Loader {
+    PartLoader {
         active: ctl.timeModeIndex === 2
         visible: active
         property int revision: ctl.defaultsRevision

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
+import Tavix.Routers
 import Tavix.PrintStudio
 import Tavix.PrintStudio.Widgets
 
@@ -72,19 +73,7 @@ Page {
     }
     Component.onCompleted: follow()
 
-    // The application's page stack.
-    function navigator() {
-        let item = screen.parent
-        while (item) {
-            if (item.objectName === "navigator") return item
-            item = item.parent
-        }
-        return null
-    }
-    function openPage(component, properties) {
-        const stack = navigator()
-        if (stack) stack.push(component, properties || {})
-    }
+    function openPage(component, properties) { AppNavigator.push(component, properties || {}) }
     function openVault() { AppNavigator.push("qrc:/Tavix/Vault/VaultScreen.qml") }
     function openRouterScripts() { AppNavigator.push("qrc:/Tavix/RouterScripts/Screen/RouterScriptsScreen.qml") }
     // Screens that are not part of the application yet.
@@ -295,7 +284,7 @@ Page {
         running: visible
     }
 
-    Loader {
+    PartLoader {
         id: scrollerLoader
         anchors.fill: parent
         active: ctl.initialized
@@ -342,7 +331,7 @@ Page {
                 }
                 // While the extras are open: step 2, the free designer and step 3, each built
                 // anew on every opening (their fields start again from the design).
-                Loader {
+                PartLoader {
                     objectName: "designStepSlot"
                     Layout.fillWidth: true
                     active: screen.extrasOpen
@@ -351,20 +340,20 @@ Page {
                         FadeSlideIn { index: 2; DesignStep { width: parent.width; studio: screen } }
                     }
                 }
-                Loader {
+                PartLoader {
                     objectName: "freeDesignerSlot"
                     Layout.fillWidth: true
                     active: screen.extrasOpen
-                    visible: active && !!item && item.implicitHeight > 0
+                    visible: active && (failed || (!!item && item.implicitHeight > 0))
                     sourceComponent: Component {
                         FadeSlideIn { index: 3; FreeDesignerSection { width: parent.width; studio: screen } }
                     }
                 }
-                Loader {
+                PartLoader {
                     objectName: "layoutStepSlot"
                     Layout.fillWidth: true
                     active: screen.extrasOpen
-                    visible: active && !!item && item.implicitHeight > 0
+                    visible: active && (failed || (!!item && item.implicitHeight > 0))
                     sourceComponent: Component {
                         FadeSlideIn { index: 4; LayoutStep { width: parent.width; studio: screen } }
                     }

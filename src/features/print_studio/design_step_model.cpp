@@ -1,6 +1,5 @@
 #include "features/print_studio/design_step_model.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/app_config.h"
 #include "core/security/lock_exceptions.h"
 #include "core/state/view_container.h"
@@ -10,6 +9,7 @@
 #include "engines/template/card_theme.h"
 #include "engines/template/templates/template_registry.h"
 #include "features/print_studio/design_step_rules.h"
+#include "ui/kit/snack.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFile>

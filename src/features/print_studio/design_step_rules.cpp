@@ -1,7 +1,7 @@
 #include "features/print_studio/design_step_rules.h"
 
+#include "domain/cards/card_time_unit.h"
 #include "engines/template/templates/template_registry.h"
-#include "features/cards/card_time_unit.h"
 
 #include <QBuffer>
 #include <QFileInfo>

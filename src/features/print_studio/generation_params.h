@@ -2,8 +2,8 @@
 
 #include "core/ids/id_generator.h"
 #include "core/settings/card_time_mode.h"
+#include "domain/cards/card_time_unit.h"
 #include "engines/batch/batch_request.h"
-#include "features/cards/card_time_unit.h"
 
 #include <QJsonObject>
 #include <QString>

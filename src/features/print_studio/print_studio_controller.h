@@ -2,13 +2,13 @@
 
 #include "core/settings/settings_store.h"
 #include "core/state/provider_container.h"
+#include "domain/cards/hotspot_card.h"
+#include "domain/router_scripts/router_scripts_settings.h"
 #include "engines/batch/expiry_enforcement.h"
 #include "engines/template/card_element_tweak.h"
 #include "engines/template/card_preset.h"
 #include "engines/template/card_theme.h"
-#include "features/cards/hotspot_card.h"
 #include "features/print_studio/studio_state.h"
-#include "features/router_scripts/router_scripts_settings.h"
 #include "infrastructure/mikrotik/router_specs.h"
 
 #include <QCoro/QCoroTask>

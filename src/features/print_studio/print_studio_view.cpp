@@ -1,13 +1,13 @@
 #include "features/print_studio/print_studio_view.h"
 
-#include "core/state/view_container.h"
-#include "features/print_studio/hotspot_login_mode.h"
-#include "features/router_scripts/router_scripts_store.h"
-#include "infrastructure/mikrotik/client/client_providers.h"
-#include "core/utils/tasks.h"
-#include "features/cards/card_time_unit.h"
-#include "features/print_studio/studio_screen_rules.h"
 #include "core/security/emergency_lock.h"
+#include "core/state/view_container.h"
+#include "core/utils/tasks.h"
+#include "domain/cards/card_time_unit.h"
+#include "domain/router_scripts/router_scripts_store.h"
+#include "features/print_studio/hotspot_login_mode.h"
+#include "features/print_studio/studio_screen_rules.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 
 #include <QCoro/QCoroTask>
 #include <QTimer>

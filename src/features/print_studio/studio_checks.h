@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/async_value.h"
+#include "domain/router_scripts/router_scripts_settings.h"
 #include "engines/batch/expiry_enforcement.h"
 #include "features/print_studio/generation_params.h"
-#include "features/router_scripts/router_scripts_settings.h"
 
 #include <QString>
 #include <QStringList>

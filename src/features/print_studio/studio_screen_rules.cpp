@@ -1,9 +1,9 @@
 #include "features/print_studio/studio_screen_rules.h"
 
 #include "core/utils/formatters.h"
+#include "domain/cards/card_time_unit.h"
 #include "engines/layout/page_geometry.h"
 #include "engines/template/card_rows.h"
-#include "features/cards/card_time_unit.h"
 
 #include <algorithm>
 

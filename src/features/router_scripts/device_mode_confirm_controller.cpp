@@ -1,7 +1,7 @@
 #include "features/router_scripts/device_mode_confirm_controller.h"
 
-#include "app/ui_kit/window_dialog.h"
 #include "infrastructure/mikrotik/device_mode.h"
+#include "ui/kit/window_dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QQuickItem>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/router_scripts/managed_item.h"
-#include "features/router_scripts/router_scripts_store.h"
 #include "core/state/provider_container.h"
+#include "domain/router_scripts/router_scripts_store.h"
+#include "features/router_scripts/managed_item.h"
 #include "infrastructure/mikrotik/file_records.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 import QtQuick
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
 import Tavix.Routers
 
 // The header chip with the number of hotspot users connected now; opens the router settings.

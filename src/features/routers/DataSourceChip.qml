@@ -1,6 +1,7 @@
 import QtQuick
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
+import Tavix.Routers
 
 // The header chip that tells where the shown data comes from; tapping it opens the router
 // connection settings.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
 import Tavix.Routers
 
 // The router switcher: the saved routers with the active one marked, the all-routers switch and

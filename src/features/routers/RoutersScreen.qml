@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 import Tavix.Routers
 import Tavix.Account
 
@@ -18,7 +19,7 @@ Page {
         if (StackView.view && StackView.view.depth > 1) StackView.view.pop()
         else closeRequested()
     }
-    function push(url) { if (StackView.view) StackView.view.push(url) }
+    function push(url) { AppNavigator.push(url) }
     // The router-name dialog; `done` gets the trimmed name.
     function askRouterName(title, actionLabel, initialText, done) {
         const dialog = nameDialog.createObject(screen, { title: title, actionLabel: actionLabel,

@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the cloud copies of router connections that the settings screen saves through.
+//
 // Copies of this computer's router connections in the signed-in user's cloud account, so that
 // another device can import them. Only with the user's consent (`cloud.routerSync`), only for a
 // signed-in account that is not a guest, and never with the router password: that stays in the

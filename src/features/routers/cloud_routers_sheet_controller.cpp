@@ -1,12 +1,12 @@
 #include "features/routers/cloud_routers_sheet_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/settings/app_preferences.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
 #include "features/routers/cloud_router_sync.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the cloud routers sheet that the settings screen opens.
+
 #include "core/cloud/cloud_records.h"
 #include "core/state/provider_container.h"
 

@@ -1,14 +1,12 @@
-#include "app/home/data_source_chip.h"
+#include "features/routers/data_source_chip.h"
 
 #include "core/state/view_container.h"
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 
-#include <QJSEngine>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
-namespace tavix::home {
+namespace tavix::routers {
 
 DataSourceChipController::DataSourceChipController(QObject *parent)
     : QObject(parent) {
@@ -25,12 +23,12 @@ void DataSourceChipController::attach(state::ProviderContainer *container) {
     if (!container) {
         return;
     }
-    m_subscriptions.push_back(container->listen(dashboard::systemMonitorProvider, [this] { evaluate(); }));
+    m_subscriptions.push_back(container->listen(router_status::systemMonitorProvider, [this] { evaluate(); }));
     evaluate();
 }
 
 void DataSourceChipController::evaluate() {
-    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
+    const router_status::SystemStatus &status = m_container->read(router_status::systemMonitorProvider);
     m_kind = status.isDemo            ? u"demo"_s
              : status.settingsLoading ? u"loading"_s
              : status.connected       ? u"connected"_s
@@ -49,19 +47,4 @@ QString DataSourceChipController::iconName() const {
     return u"link_off"_s;
 }
 
-AppNavigator &AppNavigator::instance() {
-    static AppNavigator *navigator = new AppNavigator();
-    return *navigator;
-}
-
-AppNavigator *AppNavigator::create(QQmlEngine *, QJSEngine *) {
-    AppNavigator *navigator = &instance();
-    QJSEngine::setObjectOwnership(navigator, QJSEngine::CppOwnership);
-    return navigator;
-}
-
-QUrl AppNavigator::routerSettingsRoute() { return QUrl(u"qrc:/Tavix/Settings/SettingsScreen.qml"_s); }
-
-void AppNavigator::push(const QUrl &route) { Q_EMIT pushRequested(route); }
-
-} // namespace tavix::home
+} // namespace tavix::routers

@@ -4,15 +4,11 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
-class QJSEngine;
-class QQmlEngine;
-
-namespace tavix::home {
+namespace tavix::routers {
 
 // Where the data on screen comes from, for the header chip: the demo client, router settings
 // still loading, a connected router, or none.
@@ -44,31 +40,4 @@ private:
     QString m_label;
 };
 
-// Opens full pages on the application's navigator.
-class AppNavigator : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    static AppNavigator &instance();
-    static AppNavigator *create(QQmlEngine *, QJSEngine *);
-
-    // The router connection settings screen.
-    static QUrl routerSettingsRoute();
-
-    Q_INVOKABLE void push(const QUrl &route);
-    Q_INVOKABLE void openRouterSettings() { push(routerSettingsRoute()); }
-    // Closes every page above the first one.
-    Q_INVOKABLE void popToRoot() { Q_EMIT popToRootRequested(); }
-
-Q_SIGNALS:
-    void pushRequested(const QUrl &route);
-    void popToRootRequested();
-
-private:
-    // Not constructible from outside: QML then takes its instance from create(), the one C++
-    // callers push to, rather than building one of its own that no one else sees.
-    AppNavigator() = default;
-};
-
-} // namespace tavix::home
+} // namespace tavix::routers

@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the discovery options the settings screen's connection test uses.
+
 #include "core/state/provider_container.h"
 #include "infrastructure/mikrotik/net/mndp.h"
 

@@ -1,10 +1,10 @@
 #include "features/routers/remote_access_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "features/routers/router_refresh_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
+#include "ui/kit/snack.h"
 
 using namespace Qt::StringLiterals;
 

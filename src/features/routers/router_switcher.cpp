@@ -1,14 +1,14 @@
 #include "features/routers/router_switcher.h"
 
-#include "features/dashboard/system_monitor.h"
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/routers/active_router.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/routers/routers_screen_controller.h"
 #include "features/routers/routers_service.h"
+#include "ui/kit/snack.h"
 
 #include <QVariantMap>
 
@@ -178,14 +178,14 @@ void ActiveUsersChipController::attach(state::ProviderContainer *container) {
         return;
     }
     auto again = [this] { Q_EMIT changed(); };
-    m_subscriptions.push_back(container->listen(dashboard::systemMonitorProvider, again));
+    m_subscriptions.push_back(container->listen(router_status::systemMonitorProvider, again));
 }
 
 bool ActiveUsersChipController::chipVisible() const {
     if (!m_container) {
         return false;
     }
-    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
+    const router_status::SystemStatus &status = m_container->read(router_status::systemMonitorProvider);
     return status.connected && !status.isDemo && status.activeKnown;
 }
 
@@ -193,7 +193,7 @@ QString ActiveUsersChipController::label() const {
     if (!m_container) {
         return {};
     }
-    const dashboard::SystemStatus &status = m_container->read(dashboard::systemMonitorProvider);
+    const router_status::SystemStatus &status = m_container->read(router_status::systemMonitorProvider);
     return u"متصل الآن ("_s + QString::number(status.activeUsers) + u")"_s;
 }
 

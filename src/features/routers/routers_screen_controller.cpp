@@ -1,12 +1,12 @@
 #include "features/routers/routers_screen_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/routers/active_router.h"
 #include "core/security/secret_store.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
+#include "ui/kit/snack.h"
 
 #include <QSet>
 #include <QVariantMap>

@@ -9,8 +9,8 @@
 #include "core/security/secret_store.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 
 #include <QJsonObject>
 #include <QPointer>

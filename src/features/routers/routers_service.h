@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the router list that the settings screen saves the active router's connection in.
+
 #include "core/db/database.h"
 #include "core/state/provider_container.h"
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 import Tavix.Routers
 import Tavix.Settings
 import Tavix.Account
@@ -29,7 +30,7 @@ Page {
         sheet.open()
         return sheet
     }
-    function push(url) { if (StackView.view) StackView.view.push(url) }
+    function push(url) { AppNavigator.push(url) }
 
     SettingsController {
         id: settings

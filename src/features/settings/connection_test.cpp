@@ -4,7 +4,6 @@
 
 #include "features/settings/settings_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/settings/settings_store.h"
 #include "core/utils/tasks.h"
@@ -14,6 +13,7 @@
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/rest/router_os_rest_client.h"
 #include "infrastructure/mikrotik/router_text.h"
+#include "ui/kit/snack.h"
 
 #include <QSet>
 

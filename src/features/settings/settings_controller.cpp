@@ -1,7 +1,5 @@
 #include "features/settings/settings_controller.h"
 
-#include "app/theme/theme_mode.h"
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/routers/active_router.h"
 #include "core/security/router_secrets.h"
@@ -15,6 +13,8 @@
 #include "features/routers/cloud_routers_sheet_controller.h"
 #include "features/routers/routers_service.h"
 #include "infrastructure/mikrotik/client/router_connection.h"
+#include "ui/kit/snack.h"
+#include "ui/theme/theme_mode.h"
 
 #include <QCoroSignal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/shared_task.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 #include "features/showcase/showcase_data.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/cards/card_batch.h"
-#include "features/cards/card_status.h"
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/card_status.h"
+#include "domain/cards/hotspot_card.h"
 
 #include <QDateTime>
 #include <QList>

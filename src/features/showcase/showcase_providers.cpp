@@ -1,7 +1,7 @@
 #include "features/showcase/showcase_providers.h"
 
 #include "core/utils/app_clock.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/financials/financials_providers.h"
 #include "features/showcase/showcase_cards_repository.h"
 #include "features/showcase/showcase_financials_repository.h"

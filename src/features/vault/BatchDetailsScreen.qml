@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 import Tavix.Vault
 
 // One stored batch: its figures and proportion bar, the information card with its history, the
@@ -67,8 +68,7 @@ Page {
         onLeaveRequested: screen.close()
         onSetTimeRequested: setTimeDialog.createObject(screen).open()
         onPreviewReady: function(title, fileName, pages) {
-            if (screen.StackView.view)
-                screen.StackView.view.push(previewPage, { title: title, fileName: fileName, pages: pages })
+            AppNavigator.push(previewPage, { title: title, fileName: fileName, pages: pages })
         }
         onEditPlaceholderRequested: function(title) { editPlaceholder.title = title; editPlaceholder.open() }
     }

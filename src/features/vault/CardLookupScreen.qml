@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Navigation
 import Tavix.Vault
 
 // Finds single cards of every router by user name, card id or serial; a hit opens its batch.
@@ -13,9 +14,8 @@ Page {
 
     function close() { if (StackView.view && StackView.view.depth > 1) StackView.view.pop() }
     function openCard(row) {
-        if (StackView.view)
-            StackView.view.push("qrc:/Tavix/Vault/BatchDetailsScreen.qml",
-                                { batchId: row.batchId, highlightId: row.cardId, initialSearch: row.username })
+        AppNavigator.push("qrc:/Tavix/Vault/BatchDetailsScreen.qml",
+                          { batchId: row.batchId, highlightId: row.cardId, initialSearch: row.username })
     }
 
     CardLookupController { id: lookup }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
-import Tavix.Home
+import Tavix.Navigation
 import Tavix.Routers
 import Tavix.Financials
 import Tavix.Vault
@@ -18,7 +18,7 @@ Page {
 
     function close() { if (StackView.view && StackView.view.depth > 1) StackView.view.pop() }
     function openBatch(batchId) {
-        if (StackView.view) StackView.view.push("qrc:/Tavix/Vault/BatchDetailsScreen.qml", { batchId: batchId })
+        AppNavigator.push("qrc:/Tavix/Vault/BatchDetailsScreen.qml", { batchId: batchId })
     }
     function sell(batchId) {
         SellCards.show(screen, batchId, vault.availableOf(batchId), [], function(result) { })
@@ -76,7 +76,7 @@ Page {
                 iconName: "search"
                 tooltip: "بحث عن كارت"
                 pressAction: function() {
-                    if (screen.StackView.view) screen.StackView.view.push("qrc:/Tavix/Vault/CardLookupScreen.qml")
+                    AppNavigator.push("qrc:/Tavix/Vault/CardLookupScreen.qml")
                 }
             },
             HeaderIconButton {
@@ -132,8 +132,8 @@ Page {
                     else if (modelData.key === "sync") screen.openRouterCheck()
                     else if (modelData.key === "bulkDelete") vault.openBulkDelete(screen)
                     else if (modelData.key === "cleanup") vault.openCleanup(screen)
-                    else if (modelData.key === "users" && screen.StackView.view)
-                        screen.StackView.view.push("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml", { initialFilter: "all" })
+                    else if (modelData.key === "users")
+                        AppNavigator.push("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml", { initialFilter: "all" })
                 }
             }
         }

@@ -1,7 +1,5 @@
 #include "features/vault/batch_details_controller.h"
 
-#include "app/theme/theme.h"
-#include "app/ui_kit/snack.h"
 #include "core/audit/audit_log.h"
 #include "core/cloud/account.h"
 #include "core/security/emergency_lock.h"
@@ -10,13 +8,13 @@
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
+#include "domain/cards/card_time_unit.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/router_removal_service.h"
 #include "engines/batch/batch_engine.h"
 #include "engines/batch/expiry_enforcement.h"
 #include "engines/export/export_providers.h"
 #include "engines/template/templates/template_registry.h"
-#include "features/cards/card_time_unit.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/router_removal_service.h"
 #include "features/financials/financials_providers.h"
 #include "features/financials/financials_service.h"
 #include "features/financials/sell_cards_controller.h"
@@ -26,6 +24,8 @@
 #include "features/vault/vault_providers.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
+#include "ui/kit/snack.h"
+#include "ui/theme/theme.h"
 
 #include <QFile>
 #include <QJsonDocument>

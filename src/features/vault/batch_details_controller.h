@@ -1,12 +1,14 @@
 #pragma once
 
+// Public face: the batch details screen, whose card limits editor the hotspot users install.
+
 #include "core/state/provider_container.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/card_status.h"
+#include "domain/cards/card_time_unit.h"
+#include "domain/cards/card_validity.h"
+#include "domain/cards/hotspot_card.h"
 #include "engines/export/export_engine.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/card_status.h"
-#include "features/cards/card_time_unit.h"
-#include "features/cards/card_validity.h"
-#include "features/cards/hotspot_card.h"
 #include "features/vault/rows_model.h"
 #include "infrastructure/mikrotik/hotspot_records.h"
 

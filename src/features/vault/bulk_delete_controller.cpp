@@ -1,16 +1,16 @@
 #include "features/vault/bulk_delete_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
-#include "features/cards/router_removal_service.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
+#include "domain/cards/router_removal_service.h"
 #include "features/vault/window_sheet.h"
+#include "ui/kit/snack.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/cards/card_status.h"
+#include "domain/cards/card_status.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,12 +1,12 @@
 #include "features/vault/card_lookup_controller.h"
 
-#include "app/theme/theme.h"
 #include "core/settings/settings_store.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
-#include "features/cards/card_status.h"
+#include "domain/cards/card_status.h"
 #include "features/vault/vault_look.h"
+#include "ui/theme/theme.h"
 
 using namespace Qt::StringLiterals;
 

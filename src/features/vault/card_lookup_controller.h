@@ -2,8 +2,8 @@
 
 #include "core/state/provider_container.h"
 #include "core/utils/app_clock.h"
-#include "features/cards/card_lookup.h"
-#include "features/cards/card_validity.h"
+#include "domain/cards/card_lookup.h"
+#include "domain/cards/card_validity.h"
 #include "features/vault/rows_model.h"
 
 #include <QDateTime>

@@ -7,9 +7,9 @@
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
-#include "features/cards/router_removal_service.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
+#include "domain/cards/router_removal_service.h"
 #include "features/vault/window_sheet.h"
 
 #include <QJsonObject>

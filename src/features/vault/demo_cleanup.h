@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/cards/card_batch.h"
+#include "domain/cards/card_batch.h"
 #include "features/vault/rows_model.h"
 
 #include <QList>

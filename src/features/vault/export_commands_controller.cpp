@@ -2,13 +2,13 @@
 
 #include "features/vault/window_sheet.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
 #include "engines/export/export_providers.h"
 #include "engines/export/router_commands_service.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,11 @@
 #pragma once
 
+// Public face: the command script export that the print studio offers after a batch.
+
 #include "core/state/provider_container.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/hotspot_card.h"
 #include "engines/export/router_commands.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/hotspot_card.h"
 
 #include <QList>
 #include <QObject>

@@ -1,18 +1,18 @@
 #include "features/vault/router_check.h"
 
-#include "app/theme/theme.h"
 #include "core/cloud/account.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 #include "engines/batch/batch_engine.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
 #include "features/vault/window_sheet.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
+#include "ui/theme/theme.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/provider_container.h"
+#include "domain/cards/card_batch.h"
 #include "engines/batch/router_user_format.h"
-#include "features/cards/card_batch.h"
 #include "features/vault/rows_model.h"
 
 #include <QHash>

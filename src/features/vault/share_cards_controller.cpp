@@ -2,14 +2,14 @@
 
 #include "features/vault/window_sheet.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/tasks.h"
+#include "domain/cards/card_share.h"
+#include "domain/cards/cards_providers.h"
 #include "engines/export/export_providers.h"
-#include "features/cards/card_share.h"
-#include "features/cards/cards_providers.h"
 #include "features/financials/sell_cards_controller.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "features/vault/vault_look.h"
 
-#include "app/theme/theme.h"
+#include "ui/theme/theme.h"
 
 using namespace Qt::StringLiterals;
 

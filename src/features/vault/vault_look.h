@@ -1,6 +1,8 @@
 #pragma once
 
-#include "features/cards/card_status.h"
+// Public face: the colours and words of card statuses, shared with the hotspot users list.
+
+#include "domain/cards/card_status.h"
 
 #include <QColor>
 #include <QString>

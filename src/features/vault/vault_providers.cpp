@@ -1,6 +1,6 @@
 #include "features/vault/vault_providers.h"
 
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 
 #include <map>
 #include <memory>

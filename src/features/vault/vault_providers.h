@@ -2,8 +2,8 @@
 
 #include "core/audit/audit_log.h"
 #include "core/state/provider_container.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/cards_repository.h"
 
 #include <optional>
 #include <vector>

@@ -1,14 +1,12 @@
 #include "features/vault/vault_screen_controller.h"
 
-#include "app/theme/theme.h"
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
+#include "domain/cards/cards_providers.h"
 #include "engines/template/templates/template_registry.h"
-#include "features/cards/cards_providers.h"
 #include "features/vault/bulk_delete_controller.h"
 #include "features/vault/demo_cleanup.h"
 #include "features/vault/router_check.h"
@@ -17,6 +15,8 @@
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
 #include "infrastructure/mikrotik/router_text.h"
+#include "ui/kit/snack.h"
+#include "ui/theme/theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/card_status.h"
-#include "features/cards/router_removal_service.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/card_status.h"
+#include "domain/cards/router_removal_service.h"
 #include "features/vault/rows_model.h"
 
 #include <QObject>

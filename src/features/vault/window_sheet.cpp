@@ -1,6 +1,6 @@
 #include "features/vault/window_sheet.h"
 
-#include "app/ui_kit/snack.h"
+#include "ui/kit/snack.h"
 
 #include <QPointer>
 #include <QQmlComponent>

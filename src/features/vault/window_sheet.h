@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: opens a sheet over the window, used by the card limits editor too.
+
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "app/ui_kit/kit.h"
+#include "ui/kit/kit.h"
 
 #include "core/utils/formatters.h"
-#include "app/ui_kit/kit_rules.h"
+#include "ui/kit/kit_rules.h"
 
 namespace tavix::ui_kit {
 

@@ -1,4 +1,4 @@
-#include "app/ui_kit/kit_clock.h"
+#include "ui/kit/kit_clock.h"
 
 namespace tavix::ui_kit {
 

@@ -1,4 +1,4 @@
-#include "app/ui_kit/kit_rules.h"
+#include "ui/kit/kit_rules.h"
 
 #include "core/utils/formatters.h"
 

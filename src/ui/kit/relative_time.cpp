@@ -1,7 +1,7 @@
-#include "app/ui_kit/relative_time.h"
+#include "ui/kit/relative_time.h"
 
-#include "app/ui_kit/kit_clock.h"
 #include "core/utils/formatters.h"
+#include "ui/kit/kit_clock.h"
 
 #include <chrono>
 

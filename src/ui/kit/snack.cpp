@@ -1,6 +1,6 @@
-#include "app/ui_kit/snack.h"
+#include "ui/kit/snack.h"
 
-#include "app/ui_kit/kit_clock.h"
+#include "ui/kit/kit_clock.h"
 
 #include <QJSEngine>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui_kit/kit_rules.h"
 #include "core/utils/app_clock.h"
+#include "ui/kit/kit_rules.h"
 
 #include <QObject>
 #include <QString>

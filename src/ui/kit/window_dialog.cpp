@@ -1,4 +1,4 @@
-#include "app/ui_kit/window_dialog.h"
+#include "ui/kit/window_dialog.h"
 
 #include <QPointer>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
-#include "app/home/home_tab.h"
+#include "ui/navigation/home_tab.h"
 
-namespace tavix::home {
+namespace tavix::navigation {
 
 int goHomeTab(state::ProviderContainer &container, HomeTab tab) {
     const int index = tabIndex(tab);
@@ -8,4 +8,4 @@ int goHomeTab(state::ProviderContainer &container, HomeTab tab) {
     return index;
 }
 
-} // namespace tavix::home
+} // namespace tavix::navigation

@@ -2,7 +2,7 @@
 
 #include "core/state/provider_container.h"
 
-namespace tavix::home {
+namespace tavix::navigation {
 
 // The four tabs of the home shell, in their order.
 enum class HomeTab { home = 0, studio = 1, financials = 2, account = 3 };
@@ -16,4 +16,4 @@ inline const state::StateProvider<int> homeTabProvider{QStringLiteral("homeTab")
 // Selects `tab` and returns its index.
 int goHomeTab(state::ProviderContainer &container, HomeTab tab);
 
-} // namespace tavix::home
+} // namespace tavix::navigation

@@ -1,6 +1,6 @@
-#include "app/theme/accent.h"
+#include "ui/theme/accent.h"
 
-#include "app/theme/color_scheme.h"
+#include "ui/theme/color_scheme.h"
 
 namespace tavix::theme {
 

@@ -1,6 +1,6 @@
-#include "app/theme/app_fonts.h"
+#include "ui/theme/app_fonts.h"
 
-#include "app/theme/text_style.h"
+#include "ui/theme/text_style.h"
 
 #include <QDir>
 #include <QFont>

@@ -1,7 +1,7 @@
-#include "app/theme/app_style.h"
+#include "ui/theme/app_style.h"
 
-#include "app/theme/app_fonts.h"
-#include "app/theme/text_style.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/text_style.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>

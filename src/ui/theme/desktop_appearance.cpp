@@ -1,4 +1,4 @@
-#include "app/theme/desktop_appearance.h"
+#include "ui/theme/desktop_appearance.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "app/theme/text_style.h"
+#include "ui/theme/text_style.h"
 
 #include <QGuiApplication>
 #include <QScreen>

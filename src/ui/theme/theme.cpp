@@ -1,9 +1,9 @@
-#include "app/theme/theme.h"
+#include "ui/theme/theme.h"
 
-#include "app/theme/app_fonts.h"
-#include "app/theme/desktop_appearance.h"
 #include "core/state/provider_container.h"
 #include "core/utils/tasks.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/desktop_appearance.h"
 
 #include <QJSEngine>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/theme/accent.h"
-#include "app/theme/color_scheme.h"
-#include "app/theme/text_style.h"
-#include "app/theme/theme_mode.h"
+#include "ui/theme/accent.h"
+#include "ui/theme/color_scheme.h"
+#include "ui/theme/text_style.h"
+#include "ui/theme/theme_mode.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/theme/theme_mode.h"
+#include "ui/theme/theme_mode.h"
 
 #include "core/db/app_database.h"
 #include "core/settings/app_preferences.h"

@@ -1,5 +1,4 @@
 #include "app/gates/root_controller.h"
-#include "app/theme/app_style.h"
 #include "app/gates/root_state.h"
 #include "app/gates/runner_chain.h"
 #include "core/cloud/account.h"
@@ -7,6 +6,7 @@
 #include "core/state/view_container.h"
 #include "support/container_fixture.h"
 #include "support/fake_cloud.h"
+#include "ui/theme/app_style.h"
 
 #include <QCoroSignal>
 #include <QDir>

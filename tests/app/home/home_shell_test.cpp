@@ -1,13 +1,13 @@
-#include "app/home/data_source_chip.h"
+#include "features/routers/data_source_chip.h"
 #include "app/home/home_shell_controller.h"
-#include "app/home/home_tab.h"
-#include "app/theme/app_style.h"
 #include "core/security/emergency_lock.h"
 #include "core/state/view_container.h"
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/showcase/showcase_providers.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
+#include "ui/navigation/home_tab.h"
+#include "ui/theme/app_style.h"
 
 #include <QDir>
 #include <QQmlProperty>
@@ -18,6 +18,8 @@
 
 using namespace tavix;
 using namespace tavix::home;
+using namespace tavix::navigation;
+using tavix::routers::DataSourceChipController;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,15 +28,15 @@ class Shell : public test::ContainerTest {
 protected:
     void SetUp() override {
         ContainerTest::SetUp();
-        container->overrideWith(dashboard::systemMonitorProvider, [this](state::Ref &) {
-            dashboard::SystemStatus status;
+        container->overrideWith(router_status::systemMonitorProvider, [this](state::Ref &) {
+            router_status::SystemStatus status;
             status.isDemo = demo;
             return status;
         });
     }
     void setDemo(bool on) {
         demo = on;
-        container->invalidate(dashboard::systemMonitorProvider);
+        container->invalidate(router_status::systemMonitorProvider);
     }
     bool demo = false;
 };
@@ -116,21 +118,21 @@ TEST_F(Shell, TheGuestBannerShowsThePillWhileTheGuestSeesTheDemoData) {
 
 TEST_F(Shell, TheDataSourceChipTellsWhereTheDataComesFrom) {
     struct Case {
-        dashboard::SystemStatus status;
+        router_status::SystemStatus status;
         const char *kind;
         QString label;
     };
-    dashboard::SystemStatus loading;
+    router_status::SystemStatus loading;
     loading.settingsLoading = true;
-    dashboard::SystemStatus connecting;
+    router_status::SystemStatus connecting;
     connecting.displayName = u"R1"_s;
-    dashboard::SystemStatus lost = connecting;
+    router_status::SystemStatus lost = connecting;
     lost.lastError = u"timeout"_s;
     lost.updatedAt = QDateTime::currentDateTime();
-    dashboard::SystemStatus connected = lost;
+    router_status::SystemStatus connected = lost;
     connected.connected = true;
     connected.lastError.reset();
-    dashboard::SystemStatus identified = connected;
+    router_status::SystemStatus identified = connected;
     identified.identity = u"Core"_s;
     identified.mode = u"REST"_s;
     const Case cases[] = {
@@ -142,7 +144,7 @@ TEST_F(Shell, TheDataSourceChipTellsWhereTheDataComesFrom) {
     };
     DataSourceChipController chip(*container);
     for (const Case &c : cases) {
-        container->setState(dashboard::systemMonitorProvider, c.status);
+        container->setState(router_status::systemMonitorProvider, c.status);
         EXPECT_EQ(chip.kind(), QString::fromLatin1(c.kind));
         EXPECT_EQ(chip.label(), c.label);
     }

@@ -1,5 +1,5 @@
-#include "features/cards/card_lookup.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/card_lookup.h"
+#include "domain/cards/cards_providers.h"
 #include "support/container_fixture.h"
 
 #include <gtest/gtest.h>

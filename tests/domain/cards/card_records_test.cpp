@@ -1,7 +1,7 @@
 #include "core/utils/app_exception.h"
-#include "features/cards/card_batch.h"
-#include "features/cards/card_time_unit.h"
-#include "features/cards/hotspot_card.h"
+#include "domain/cards/card_batch.h"
+#include "domain/cards/card_time_unit.h"
+#include "domain/cards/hotspot_card.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/db/app_database.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_repository.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

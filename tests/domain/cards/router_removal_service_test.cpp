@@ -1,7 +1,7 @@
 #include "core/audit/audit_log.h"
 #include "core/security/lock_exceptions.h"
 #include "core/utils/tasks.h"
-#include "features/cards/router_removal_service.h"
+#include "domain/cards/router_removal_service.h"
 #include "infrastructure/mikrotik/client/lock_guarded_client.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"

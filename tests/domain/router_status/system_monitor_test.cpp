@@ -1,12 +1,13 @@
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 
 #include "core/utils/window_lifecycle.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
+#include "features/hotspot_users/hotspot_users_providers.h"
+#include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/client/pending_config_client.h"
 #include "infrastructure/mikrotik/mikrotik_exception.h"
-#include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "router_sim.h"
 #include "support/container_fixture.h"
@@ -15,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavix;
-using namespace tavix::dashboard;
+using namespace tavix::router_status;
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using mikrotik::MikroTikException;
@@ -47,6 +48,8 @@ protected:
         current = router;
         container->overrideWith(mikrotik::mikrotikClientProvider, [this](state::Ref &) { return current; });
         container->overrideWithValue(windowLifecycleProvider, std::shared_ptr<WindowLifecycle>(window));
+        // As the application does: the poller's vault sync goes through the hotspot users.
+        hotspot::installVaultSync(*container);
     }
 
     static std::shared_ptr<InMemoryMikroTikClient> makeRouter(const QString &name) {
@@ -354,6 +357,20 @@ TEST_F(Poller, UpkeepStartsAtMostOnceAMinuteAndRaisesTheVaultVersionOnlyForChang
     EXPECT_EQ(counts->drained, 3);
     // Three drains that removed users and two syncs that changed something; the failed one did not count.
     EXPECT_EQ(read(cards::vaultVersionProvider), version + 5);
+}
+
+TEST_F(Poller, UpkeepJobsThatStartAfterTheContainerEndedDoNothing) {
+    // The poller awaits one job before it starts the next; by then the application may have
+    // closed (or the test ended) and the container be gone.
+    const RouterUpkeep upkeep = read(routerUpkeepProvider);
+    ASSERT_TRUE(upkeep.countPendingRemovals && upkeep.drainRemovals && upkeep.syncWithVault);
+    account.reset();
+    container.reset();
+    EXPECT_EQ(test::waitFor(upkeep.countPendingRemovals()), 0);
+    const RemovalDrainOutcome drained = test::waitFor(upkeep.drainRemovals());
+    EXPECT_EQ(drained.removed, 0);
+    EXPECT_FALSE(drained.error);
+    EXPECT_FALSE(test::waitFor(upkeep.syncWithVault()).changedVault());
 }
 
 TEST_F(Poller, AGoodPollDrainsTheRemovalQueueOnTheRouterAndTheVaultReloads) {

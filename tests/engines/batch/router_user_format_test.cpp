@@ -1,6 +1,6 @@
 #include "batch_test_support.h"
+#include "domain/cards/card_batch.h"
 #include "engines/batch/router_user_format.h"
-#include "features/cards/card_batch.h"
 #include "infrastructure/mikrotik/comment_markers.h"
 
 #include <gtest/gtest.h>

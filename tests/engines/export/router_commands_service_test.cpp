@@ -2,8 +2,8 @@
 #include "core/security/emergency_lock.h"
 #include "core/security/lock_exceptions.h"
 #include "core/utils/app_exception.h"
+#include "domain/cards/cards_providers.h"
 #include "engines/export/router_commands_service.h"
-#include "features/cards/cards_providers.h"
 #include "support/container_fixture.h"
 
 #include <gtest/gtest.h>

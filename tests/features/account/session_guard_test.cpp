@@ -1,8 +1,7 @@
 // The session guard and the telemetry reporter over the local back ends: two devices signed in
 // to one account through one local back end's file, each with its own device id.
 
-#include "features/dashboard/system_monitor.h"
-#include "app/ui_kit/snack.h"
+#include "domain/router_status/system_monitor.h"
 #include "core/cloud/account_repository.h"
 #include "core/cloud/device_id.h"
 #include "core/cloud/document_account_repository.h"
@@ -11,6 +10,7 @@
 #include "features/account/telemetry_reporter_controller.h"
 #include "support/container_fixture.h"
 #include "support/local_cloud.h"
+#include "ui/kit/snack.h"
 
 #include <gtest/gtest.h>
 
@@ -198,14 +198,14 @@ protected:
         ui_kit::AppSnack::instance().attachHost();
     }
     void status(bool connected, bool demo, QString board, QString version) {
-        dashboard::SystemStatus status;
+        router_status::SystemStatus status;
         status.connected = connected;
         status.isDemo = demo;
         mikrotik::RouterResource resource;
         resource.boardName = std::move(board);
         resource.version = std::move(version);
         status.resource = resource;
-        container->setState(dashboard::systemMonitorProvider, status);
+        container->setState(router_status::systemMonitorProvider, status);
     }
     QStringList reports() {
         test::waitUntil([] { return false; }, 100ms);

@@ -3,8 +3,8 @@
 // The window's snack bar for the account screens' tests: placed on the test clock for the
 // test's length, and read back as "error: <text>" for a failure, "<text>" otherwise.
 
-#include "app/ui_kit/kit_clock.h"
-#include "app/ui_kit/snack.h"
+#include "ui/kit/kit_clock.h"
+#include "ui/kit/snack.h"
 
 #include <memory>
 

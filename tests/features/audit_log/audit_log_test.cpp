@@ -1,6 +1,6 @@
-#include "app/audit_log/audit_entry.h"
-#include "app/audit_log/audit_log_controller.h"
+#include "features/audit_log/audit_entry.h"
 #include "core/utils/app_exception.h"
+#include "features/audit_log/audit_log_controller.h"
 #include "support/wait.h"
 
 #include <QAbstractItemModelTester>

@@ -1,6 +1,6 @@
-#include "app/audit_log/audit_log_controller.h"
-#include "app/audit_log/recent_audit_source.h"
+#include "features/audit_log/audit_log_controller.h"
 #include "core/audit/audit_log.h"
+#include "features/audit_log/recent_audit_source.h"
 #include "support/container_fixture.h"
 
 #include <QJsonObject>

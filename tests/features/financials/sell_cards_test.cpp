@@ -4,13 +4,13 @@
 
 #include "features/financials/sell_cards_controller.h"
 
-#include "app/theme/app_style.h"
 #include "core/state/view_container.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/financials/financials_providers.h"
 #include "support/container_fixture.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
+#include "ui/theme/app_style.h"
 
 #include <QDir>
 #include <QQmlComponent>

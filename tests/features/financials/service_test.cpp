@@ -2,7 +2,7 @@
 
 #include "core/security/emergency_lock.h"
 #include "core/security/lock_exceptions.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/financials/financials_providers.h"
 #include "features/financials/financials_repository.h"
 #include "support/container_fixture.h"

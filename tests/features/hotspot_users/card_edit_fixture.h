@@ -3,8 +3,8 @@
 // Cards on the simulated router over the API on loopback, each with its vault card of one
 // continuous batch on a real SQLite file, for the tests of card edits.
 
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
 #include "infrastructure/mikrotik/api/router_os_api_client.h"

@@ -3,8 +3,8 @@
 
 #include "core/cloud/app_config.h"
 #include "core/db/app_database.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
 #include "features/notifications/notification_service.h"
@@ -14,6 +14,7 @@
 #include "router_sim.h"
 #include "sim_router_fixture.h"
 #include "support/private_bus.h"
+#include "support/recording_notification_server.h"
 #include "support/wait.h"
 
 #include <QDBusConnection>
@@ -421,32 +422,9 @@ TEST_F(HotspotMemoryTest, ADisableThatStopsPartWaySaysHowFarItGot) {
     EXPECT_TRUE(audited.first().contains(u"\"count\":300"_s));
 }
 
-// A notification server of our own that counts what it is asked to show.
-class CountingServer : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QStringList bodies;
-
-public Q_SLOTS:
-    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion) {
-        vendor = u"tests"_s;
-        version = u"1"_s;
-        specVersion = u"1.2"_s;
-        return u"counter"_s;
-    }
-    QStringList GetCapabilities() { return {u"body"_s}; }
-    uint Notify(const QString &, uint replaces, const QString &, const QString &, const QString &body,
-                const QStringList &, const QVariantMap &, int) {
-        bodies << body;
-        return replaces != 0 ? replaces : uint(bodies.size());
-    }
-    void CloseNotification(uint) {}
-};
-
 TEST_F(HotspotMemoryTest, ASharedCardIsAnnouncedOnceInHalfAnHour) {
     test::PrivateBus bus{u"hb"_s};
-    CountingServer server;
+    test::RecordingNotificationServer server;
     QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address(), u"server"_s);
     ASSERT_TRUE(serverBus.registerService(u"org.freedesktop.Notifications"_s));
     ASSERT_TRUE(serverBus.registerObject(u"/org/freedesktop/Notifications"_s, &server, QDBusConnection::ExportAllSlots));
@@ -471,11 +449,11 @@ TEST_F(HotspotMemoryTest, ASharedCardIsAnnouncedOnceInHalfAnHour) {
     test::waitFor(users->syncWithVault(), slow);
     clock->advance(10min);
     test::waitFor(users->syncWithVault(), slow);
-    EXPECT_EQ(server.bodies.size(), 1);
+    EXPECT_EQ(server.bodies().size(), 1);
     clock->advance(21min); // 31 minutes after the notice
     test::waitFor(users->syncWithVault(), slow);
-    EXPECT_EQ(server.bodies.size(), 2);
-    EXPECT_EQ(server.bodies.first(), u"الكرت «shared» مستخدَم من 2 أجهزة في آنٍ واحد (AA:01، AA:02). قد يكون مُشارَكاً."_s);
+    EXPECT_EQ(server.bodies().size(), 2);
+    EXPECT_EQ(server.bodies().first(), u"الكرت «shared» مستخدَم من 2 أجهزة في آنٍ واحد (AA:01، AA:02). قد يكون مُشارَكاً."_s);
     EXPECT_EQ(audits(u"card-sharing"_s).size(), 3);
     QDBusConnection::disconnectFromBus(u"server"_s);
     QDBusConnection::disconnectFromBus(u"app"_s);
@@ -483,4 +461,3 @@ TEST_F(HotspotMemoryTest, ASharedCardIsAnnouncedOnceInHalfAnHour) {
 
 } // namespace
 
-#include "hotspot_service_test.moc"

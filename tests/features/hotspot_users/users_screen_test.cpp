@@ -2,8 +2,8 @@
 // loopback with 10,000 users; its sheets' rules as plain tables; the screen itself offscreen.
 
 #include "core/utils/formatters.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 #include "features/hotspot_users/hotspot_users_controller.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/hotspot_users/router_bulk_delete.h"

@@ -1,6 +1,6 @@
-#include "app/legal/about_controller.h"
-#include "app/legal/privacy_policy.h"
-#include "app/ui_kit/qml_fixture.h"
+#include "features/legal/about_controller.h"
+#include "features/legal/privacy_policy.h"
+#include "support/qml_fixture.h"
 #include "support/wait.h"
 
 #include <QCoroSignal>

@@ -1,11 +1,11 @@
 #include "features/notifications/alert_ids.h"
 #include "features/notifications/notification_service.h"
 #include "support/private_bus.h"
+#include "support/recording_notification_server.h"
 #include "support/test_clock.h"
 #include "support/wait.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QVariantMap>
 
@@ -17,44 +17,7 @@ using namespace std::chrono_literals;
 namespace tavix::notifications {
 namespace {
 
-// A notification server of our own that records what it is asked.
-class RecordingServer : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Notice {
-        QString app;
-        uint replaces;
-        QString icon;
-        QString title;
-        QString body;
-        QVariantMap hints;
-        uint serverId;
-    };
-
-    bool markup = false;
-    QList<Notice> notices;
-    QList<uint> closed;
-
-public Q_SLOTS:
-    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion) {
-        vendor = u"tests"_s;
-        version = u"1"_s;
-        specVersion = u"1.2"_s;
-        return u"recorder"_s;
-    }
-    QStringList GetCapabilities() { return markup ? QStringList{u"body"_s, u"body-markup"_s} : QStringList{u"body"_s}; }
-    uint Notify(const QString &app, uint replaces, const QString &icon, const QString &title, const QString &body,
-                const QStringList &, const QVariantMap &hints, int) {
-        const uint id = replaces != 0 ? replaces : ++m_next;
-        notices.append({app, replaces, icon, title, body, hints, id});
-        return id;
-    }
-    void CloseNotification(uint id) { closed.append(id); }
-
-private:
-    uint m_next = 0;
-};
+using RecordingServer = test::RecordingNotificationServer;
 
 class NotificationsTest : public ::testing::Test {
 protected:
@@ -185,4 +148,3 @@ TEST_F(NotificationsTest, WithoutAServerInitFailsOnceAndEverythingElseIsQuiet) {
 } // namespace
 } // namespace tavix::notifications
 
-#include "notification_service_test.moc"

@@ -2,18 +2,18 @@
 // the stored design follows; the cloud switches; pictures picked from files; custom fields; the
 // network identity made the default.
 
-#include "app/ui_kit/snack.h"
+#include "ui/kit/snack.h"
 #include "core/cloud/app_config.h"
 #include "core/media/media_store.h"
 #include "core/routers/active_router.h"
 #include "core/security/guest_guard.h"
 #include "core/settings/settings_store.h"
+#include "engines/support/engine_test_support.h"
 #include "engines/template/templates/template_registry.h"
 #include "features/print_studio/design_step_model.h"
 #include "features/print_studio/design_step_rules.h"
 #include "features/print_studio/print_studio_controller.h"
 #include "studio_fixture.h"
-#include "engines/support/engine_test_support.h"
 #include "support/test_paths.h"
 
 #include <QBuffer>

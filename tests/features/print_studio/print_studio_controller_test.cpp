@@ -8,14 +8,14 @@
 #include "core/security/emergency_lock.h"
 #include "core/settings/app_preferences.h"
 #include "core/settings/settings_store.h"
+#include "domain/cards/cards_providers.h"
 #include "engines/export/export_providers.h"
-#include "features/cards/cards_providers.h"
+#include "engines/support/engine_test_support.h"
 #include "features/print_studio/print_studio_controller.h"
 #include "features/print_studio/print_studio_view.h"
 #include "features/print_studio/studio_screen_rules.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "support/container_fixture.h"
-#include "engines/support/engine_test_support.h"
 #include "support/test_paths.h"
 
 #include <QDir>

@@ -16,10 +16,10 @@
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "router_sim.h"
-#include "app/home/data_source_chip.h"
 #include "support/container_fixture.h"
 #include "support/screen_view.h"
 #include "support/test_paths.h"
+#include "ui/navigation/app_navigator.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,8 +240,8 @@ TEST_F(PrintStudioSimTest, TheBannerAndTheRefusalDialogOpenTheVaultAndTheRouterS
     ASSERT_TRUE(test::waitUntil([&] { return view.shows("vaultButton"); }));
 
     QList<QUrl> opened;
-    QObject::connect(&home::AppNavigator::instance(), &home::AppNavigator::pushRequested, screen,
-                     [&](const QUrl &route) { opened << route; });
+    QObject::connect(&navigation::AppNavigator::instance(), &navigation::AppNavigator::pushRequested, screen,
+                     [&](const QVariant &route) { opened << route.toUrl(); });
     QJSValue tap = view.find("vaultButton")->property("tapAction").value<QJSValue>();
     ASSERT_TRUE(tap.isCallable());
     const QJSValue tapped = tap.call();

@@ -3,7 +3,7 @@
 #include "core/routers/active_router.h"
 #include "core/security/emergency_lock.h"
 #include "core/settings/app_preferences.h"
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/router_scripts/screen/auto_install_runner.h"
 #include "features/router_scripts/screen/auto_installer.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
@@ -19,7 +19,7 @@ using namespace tavix;
 using namespace tavix::router_scripts;
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
-using dashboard::SystemStatus;
+using router_status::SystemStatus;
 using mikrotik::MikroTikClient;
 using mikrotik::MikroTikException;
 using mikrotik::RouterConnectException;
@@ -40,7 +40,7 @@ protected:
         container->overrideWith(mikrotik::mikrotikClientProvider,
                                 [](state::Ref &ref) { return ref.watch(testClientProvider); });
         // The poller's stream is fed by the test.
-        container->overrideWithValue(dashboard::systemMonitorProvider, SystemStatus{});
+        container->overrideWithValue(router_status::systemMonitorProvider, SystemStatus{});
         signIn();
     }
     void signIn(bool guest = false) {
@@ -56,7 +56,7 @@ protected:
         status.connected = connected;
         status.updatedAt = clock->now();
         status.displayName = u"router"_s;
-        container->setState(dashboard::systemMonitorProvider, status);
+        container->setState(router_status::systemMonitorProvider, status);
         clock->advance(1ms); // the next poll carries a new time
     }
     void useRouter(const QString &id) {

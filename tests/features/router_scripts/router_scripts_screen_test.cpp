@@ -1,7 +1,7 @@
 #include "core/settings/app_preferences.h"
 #include "core/settings/settings_store.h"
 #include "core/utils/formatters.h"
-#include "features/router_scripts/router_scripts_store.h"
+#include "domain/router_scripts/router_scripts_store.h"
 #include "features/router_scripts/screen/auto_installer.h"
 #include "features/router_scripts/screen/router_scripts_controller.h"
 #include "features/router_scripts/screen/settings_card_controller.h"

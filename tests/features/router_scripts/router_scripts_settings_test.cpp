@@ -1,5 +1,5 @@
 #include "core/utils/ordered_json.h"
-#include "features/router_scripts/router_scripts_settings.h"
+#include "domain/router_scripts/router_scripts_settings.h"
 #include "infrastructure/mikrotik/scripts/vuvazuv_scripts.h"
 
 #include <gtest/gtest.h>

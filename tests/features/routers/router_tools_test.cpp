@@ -1,4 +1,4 @@
-#include "app/ui_kit/snack.h"
+#include "ui/kit/snack.h"
 #include "core/routers/router_scope.h"
 #include "core/security/emergency_lock.h"
 #include "core/security/secret_store.h"

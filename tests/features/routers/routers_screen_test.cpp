@@ -1,11 +1,11 @@
-#include "features/dashboard/system_monitor.h"
-#include "app/ui_kit/snack.h"
+#include "domain/router_status/system_monitor.h"
 #include "core/routers/active_router.h"
 #include "core/security/secret_store.h"
 #include "features/routers/router_switcher.h"
 #include "features/routers/routers_screen_controller.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
+#include "ui/kit/snack.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -297,7 +297,7 @@ TEST_F(RoutersScreenTest, TheSwitcherWritesOnlyForAnotherRouterAndStaysOpenWhenI
 
 TEST_F(RoutersScreenTest, TheActiveUsersChipShowsOnlyAKnownCountOfARealConnectedRouter) {
     // The statuses below stand for the poller's.
-    container->overrideWith(dashboard::systemMonitorProvider, [](state::Ref &) { return dashboard::SystemStatus{}; });
+    container->overrideWith(router_status::systemMonitorProvider, [](state::Ref &) { return router_status::SystemStatus{}; });
     struct Case {
         const char *name;
         bool demoClient;
@@ -315,12 +315,12 @@ TEST_F(RoutersScreenTest, TheActiveUsersChipShowsOnlyAKnownCountOfARealConnected
     };
     ActiveUsersChipController chip(*container);
     for (const Case &c : cases) {
-        dashboard::SystemStatus status;
+        router_status::SystemStatus status;
         status.isDemo = c.demoClient;
         status.connected = c.connected;
         status.activeKnown = c.known;
         status.activeUsers = c.users;
-        container->setState(dashboard::systemMonitorProvider, status);
+        container->setState(router_status::systemMonitorProvider, status);
         EXPECT_EQ(chip.chipVisible(), c.shown) << c.name;
         if (c.shown) {
             EXPECT_EQ(chip.label(), u"متصل الآن ("_s + QString::number(c.users) + u")"_s) << c.name;

@@ -4,7 +4,7 @@
 #include "core/security/emergency_lock.h"
 #include "core/security/lock_exceptions.h"
 #include "core/security/secret_store.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
 

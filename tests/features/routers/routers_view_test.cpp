@@ -2,7 +2,7 @@
 // parts show for an operator and a guest, and the dialogs' checks as the user meets them.
 
 #include "core/security/secret_store.h"
-#include "features/dashboard/system_monitor.h"
+#include "domain/router_status/system_monitor.h"
 #include "features/routers/routers_screen_controller.h"
 #include "features/routers/routers_service.h"
 #include "support/container_fixture.h"
@@ -168,11 +168,11 @@ void noteWarning(QtMsgType, const QMessageLogContext &, const QString &message) 
 // warning on the way.
 TEST_F(RoutersViewTest, TheHeaderChipsAppearWithoutBindingLoops) {
     addRouter(u"فرع السوق"_s, u"hAP ac2"_s);
-    dashboard::SystemStatus status;
+    router_status::SystemStatus status;
     status.connected = true;
     status.activeKnown = true;
     status.displayName = u"فرع السوق"_s;
-    container->overrideWithValue(dashboard::systemMonitorProvider, status);
+    container->overrideWithValue(router_status::systemMonitorProvider, status);
     QStringList warnings;
     qmlWarnings = &warnings;
     const QtMessageHandler previous = qInstallMessageHandler(noteWarning);

@@ -3,14 +3,14 @@
 
 #include "settings_fixture.h"
 
-#include "app/theme/app_style.h"
-#include "core/state/view_container.h"
-#include "support/test_paths.h"
 #include "core/cloud/document_account_repository.h"
 #include "core/cloud/sqlite_document_store.h"
 #include "core/db/database.h"
+#include "core/state/view_container.h"
 #include "features/routers/discovery_sheet_controller.h"
 #include "mndp_responder.h"
+#include "support/test_paths.h"
+#include "ui/theme/app_style.h"
 
 #include <QDir>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 #include "core/routers/active_router.h"
 #include "core/security/lock_exceptions.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
 #include "features/showcase/showcase_cards_repository.h"
 #include "features/showcase/showcase_providers.h"
 #include "support/container_fixture.h"

@@ -1,14 +1,14 @@
-#include "app/theme/theme.h"
-#include "app/theme/theme_mode.h"
-#include "app/ui_kit/snack.h"
+#include "ui/theme/theme.h"
 #include "core/media/media_store.h"
-#include "engines/export/export_providers.h"
 #include "core/routers/active_router.h"
-#include "features/cards/cards_providers.h"
+#include "domain/cards/cards_providers.h"
+#include "engines/export/export_providers.h"
 #include "features/vault/export_commands_controller.h"
 #include "support/container_fixture.h"
 #include "support/screen_view.h"
 #include "test_export_platform.h"
+#include "ui/kit/snack.h"
+#include "ui/theme/theme_mode.h"
 
 #include <QClipboard>
 #include <QDir>

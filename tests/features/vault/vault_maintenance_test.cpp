@@ -1,7 +1,7 @@
 // The vault's maintenance sheets through their controllers over a real vault file, against the
 // simulated router: the bulk delete by status and age, the demo cleanup and the router check.
 
-#include "app/ui_kit/snack.h"
+#include "ui/kit/snack.h"
 #include "core/security/emergency_lock.h"
 #include "core/utils/formatters.h"
 #include "engines/batch/router_user_format.h"

@@ -3,13 +3,13 @@
 // A real vault file in a provider container, with the simulated router on loopback as the
 // active router client (over the RouterOS API), and a snack host placed so messages are kept.
 
-#include "app/ui_kit/snack.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/cards_repository.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/cards_repository.h"
 #include "features/router_scripts/sim_router.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
+#include "ui/kit/snack.h"
 
 #include <gtest/gtest.h>
 

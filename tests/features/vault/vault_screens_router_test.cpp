@@ -3,7 +3,7 @@
 // sold cards with a refund, and an old batch given its time and pushed again.
 
 #include "core/utils/formatters.h"
-#include "features/cards/card_time_unit.h"
+#include "domain/cards/card_time_unit.h"
 #include "features/financials/financials_providers.h"
 #include "features/financials/financials_service.h"
 #include "features/vault/batch_details_controller.h"

@@ -4,17 +4,17 @@
 
 #include "core/audit/audit_log.h"
 #include "core/media/media_store.h"
+#include "core/utils/formatters.h"
+#include "domain/cards/cards_providers.h"
+#include "domain/cards/router_removal_service.h"
 #include "engines/export/export_providers.h"
 #include "engines/support/engine_test_support.h"
-#include "core/utils/formatters.h"
-#include "features/cards/cards_providers.h"
-#include "features/cards/router_removal_service.h"
 #include "features/vault/batch_details_controller.h"
 #include "features/vault/share_cards_controller.h"
 #include "features/vault/vault_screen_controller.h"
-#include "app/ui_kit/snack.h"
 #include "support/container_fixture.h"
 #include "test_export_platform.h"
+#include "ui/kit/snack.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>

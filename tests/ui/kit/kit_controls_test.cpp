@@ -1,7 +1,7 @@
-#include "app/theme/desktop_appearance.h"
-#include "app/ui_kit/snack.h"
-#include "qml_fixture.h"
+#include "ui/theme/desktop_appearance.h"
+#include "support/qml_fixture.h"
 #include "support/wait.h"
+#include "ui/kit/snack.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -164,8 +164,9 @@ TEST_F(KitControls, APartThatFailsToBuildIsReplacedByTheFriendlyErrorCard) {
             qml.make("PartLoader { width: 480; height: 240; sourceComponent: " + QByteArray(c.part) + " }");
         const std::string console = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loader->property("failed").toBool(), c.fails);
+        // The card is built only for a part that failed.
         QObject *card = child(loader.get(), "friendlyErrorCard");
-        EXPECT_EQ(card->property("visible").toBool(), c.fails);
+        EXPECT_EQ(card != nullptr && card->property("visible").toBool(), c.fails);
         EXPECT_EQ(loader->property("item").value<QObject *>() == nullptr, c.fails);
         if (c.fails) {
             EXPECT_NE(console.find("title"), std::string::npos)
@@ -175,6 +176,19 @@ TEST_F(KitControls, APartThatFailsToBuildIsReplacedByTheFriendlyErrorCard) {
                 QStringLiteral("تعذّر عرض هذا الجزء. أعد فتح الشاشة، وإن تكررت المشكلة تواصل مع الدعم."));
         }
     }
+}
+
+TEST_F(KitControls, APartThatFailsInALayoutTakesTheHeightOfItsErrorCard) {
+    auto column = qml.make("import QtQuick.Layouts\nColumnLayout { width: 480\n"
+                           "  PartLoader { objectName: 'part'; Layout.fillWidth: true\n"
+                           "    sourceComponent: Component { Rectangle { required property string title } } }\n"
+                           "  Rectangle { objectName: 'below'; Layout.fillWidth: true; implicitHeight: 10 } }");
+    auto *part = qobject_cast<QQuickItem *>(child(column.get(), "part"));
+    ASSERT_TRUE(part);
+    QObject *card = child(part, "friendlyErrorCard");
+    ASSERT_TRUE(card);
+    // The layout gives the failed part the card's height and places the next item below it.
+    EXPECT_GT(column->property("implicitHeight").toReal(), card->property("implicitHeight").toReal() + 10);
 }
 
 TEST_F(KitControls, EmptyStateFormFollowsTheHeight) {

@@ -1,7 +1,7 @@
-#include "app/ui_kit/kit_clock.h"
-#include "app/ui_kit/relative_time.h"
-#include "app/ui_kit/snack.h"
+#include "ui/kit/kit_clock.h"
 #include "support/test_clock.h"
+#include "ui/kit/relative_time.h"
+#include "ui/kit/snack.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/theme/accent.h"
-#include "app/theme/color_scheme.h"
-#include "app/theme/desktop_appearance.h"
+#include "ui/theme/accent.h"
+#include "ui/theme/color_scheme.h"
+#include "ui/theme/desktop_appearance.h"
 
 #include <QDBusVariant>
 #include <gtest/gtest.h>

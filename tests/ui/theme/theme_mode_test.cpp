@@ -1,8 +1,8 @@
-#include "app/theme/desktop_appearance.h"
-#include "app/theme/theme.h"
-#include "app/theme/theme_mode.h"
+#include "ui/theme/desktop_appearance.h"
 #include "core/utils/app_exception.h"
 #include "support/wait.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/theme_mode.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>

@@ -6,7 +6,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/tasks.h"
-#include "features/cards/card_time_unit.h"
+#include "domain/cards/card_time_unit.h"
 #include "features/financials/financials_providers.h"
 #include "features/financials/financials_service.h"
 #include "features/hotspot_users/hotspot_users_providers.h"

@@ -1,16 +1,16 @@
 #include "features/hotspot_users/editor/card_editor.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_clock.h"
+#include "domain/cards/cards_providers.h"
 #include "features/account/op_receipt.h"
-#include "features/cards/cards_providers.h"
 #include "features/hotspot_users/card_editor_entry.h"
 #include "features/hotspot_users/editor/card_edit_sheet_controller.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/vault/batch_details_controller.h"
 #include "features/vault/window_sheet.h"
+#include "ui/kit/snack.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>

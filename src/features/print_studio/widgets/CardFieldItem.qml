@@ -16,6 +16,9 @@ Item {
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     transform: Translate { x: piece.spec.dx || 0; y: piece.spec.dy || 0 }
 
+    // A plain Loader: one of these stands for every field of every card on a preview page, and
+    // its components are this file's own, built with it; an error card per field is not worth
+    // its cost there.
     Loader {
         id: loader
         width: piece.width

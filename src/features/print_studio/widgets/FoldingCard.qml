@@ -1,5 +1,6 @@
 import QtQuick
 import Tavix.Theme
+import Tavix.UiKit
 import Tavix.PrintStudio.Widgets
 
 // A card with a tappable header that folds its content open and shut: the leading view, the
@@ -36,7 +37,7 @@ Rectangle {
             x: 14
             width: parent.width - 28
             spacing: 10
-            Loader {
+            PartLoader {
                 id: leadingLoader
                 sourceComponent: card.leading
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,10 +1,10 @@
 #include "features/print_studio/widgets/card_live_preview.h"
 
+#include "domain/cards/record_values.h"
 #include "engines/layout/page_geometry.h"
 #include "engines/template/card_colors.h"
 #include "engines/template/card_widgets.h"
 #include "engines/template/templates/template_registry.h"
-#include "features/cards/record_values.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/settings/card_time_mode.h"
+#include "domain/cards/hotspot_card.h"
 #include "engines/template/card_rows.h"
 #include "engines/template/card_sheet_settings.h"
 #include "engines/template/templates/card_template.h"
-#include "features/cards/hotspot_card.h"
 
 #include <QByteArray>
 #include <QColor>

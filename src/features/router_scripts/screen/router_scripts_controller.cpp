@@ -1,6 +1,5 @@
 #include "features/router_scripts/screen/router_scripts_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/routers/active_router.h"
 #include "core/settings/app_preferences.h"
@@ -12,11 +11,12 @@
 #include "engines/export/export_providers.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
+#include "features/router_scripts/router_scripts_service.h"
 #include "features/router_scripts/screen/auto_installer.h"
 #include "features/router_scripts/screen/expiry_diagnostics.h"
-#include "features/router_scripts/router_scripts_service.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/mikrotik_client.h"
+#include "ui/kit/snack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

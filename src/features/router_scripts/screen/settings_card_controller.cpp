@@ -1,12 +1,12 @@
 #include "features/router_scripts/screen/settings_card_controller.h"
 
-#include "app/ui_kit/snack.h"
 #include "core/cloud/account.h"
 #include "core/state/view_container.h"
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
+#include "domain/router_scripts/router_scripts_store.h"
 #include "engines/batch/router_user_format.h"
-#include "features/router_scripts/router_scripts_store.h"
+#include "ui/kit/snack.h"
 
 using namespace Qt::StringLiterals;
 

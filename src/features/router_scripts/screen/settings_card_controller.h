@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/router_scripts/router_scripts_settings.h"
+#include "domain/router_scripts/router_scripts_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

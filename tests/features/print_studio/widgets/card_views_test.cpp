@@ -4,12 +4,12 @@
 // form controls report through their signals, and the carousel stands on its page and reports a
 // page only once it has settled there.
 
-#include "app/theme/app_style.h"
+#include "ui/theme/app_style.h"
 #include "engines/layout/page_geometry.h"
 #include "engines/pdf/pdf_engine.h"
 #include "engines/support/engine_test_support.h"
-#include "engines/template/card_sheet_document.h"
 #include "engines/template/card_motif.h"
+#include "engines/template/card_sheet_document.h"
 #include "engines/template/card_sheet_settings.h"
 #include "engines/template/card_widgets.h"
 #include "engines/template/templates/template_registry.h"
@@ -35,9 +35,9 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(tavix_feature_print_studio_widgetsPlugin)
-Q_IMPORT_QML_PLUGIN(tavix_app_themePlugin)
-Q_IMPORT_QML_PLUGIN(tavix_app_ui_kitPlugin)
-Q_IMPORT_QML_PLUGIN(tavix_app_stylePlugin)
+Q_IMPORT_QML_PLUGIN(tavix_ui_themePlugin)
+Q_IMPORT_QML_PLUGIN(tavix_ui_kitPlugin)
+Q_IMPORT_QML_PLUGIN(tavix_ui_stylePlugin)
 
 using namespace Qt::StringLiterals;
 using namespace tavix;

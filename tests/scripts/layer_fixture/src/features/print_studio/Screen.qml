@@ -1,0 +1,5 @@
+import QtQuick
+import Tavix.Vault
+import Tavix.Home
+
+Item { }

@@ -1,0 +1,3 @@
+#pragma once
+
+// Public face: what the print studio opens in the vault.

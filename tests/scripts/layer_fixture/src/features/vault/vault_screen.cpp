@@ -1,0 +1,1 @@
+#include "features/vault/vault_screen.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+// The vault's own screen controller.

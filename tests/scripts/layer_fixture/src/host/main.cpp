@@ -1,0 +1,2 @@
+#include "host/api/host_api.h"
+#include "app/application.h"

@@ -1,0 +1,30 @@
+#pragma once
+
+// A reader of RouterOS script lines, written from the scripting manual's quoting rules, for
+// tests that check what the application writes into router scripts and commands.
+//
+// A line is words split by blanks. Outside double quotes, ";" ends a command, "[" starts a
+// command substitution, "$" a variable and "\" an escape; inside them, "\" escapes the next
+// character (or two upper-case hex digits name a byte) and an unescaped "$" is a variable.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tavix::test {
+
+struct Word {
+    QString key;   // before the first "=" (the whole word when there is none)
+    QString value; // decoded value after it
+};
+struct ReadLine {
+    QList<Word> words;
+    QStringList faults;
+};
+
+// The words of `line` and what in it breaks the quoting rules.
+ReadLine readLine(const QString &line);
+// The decoded value of `key=` in `line`, or "<missing>".
+QString valueOf(const ReadLine &line, const QString &key);
+
+} // namespace tavix::test
