@@ -137,5 +137,7 @@ function(tavix_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tavix_warnings ${ARG_LINKS} benchmark::benchmark)
+    # bench/support: the figures every screen benchmark reports.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
 endfunction()

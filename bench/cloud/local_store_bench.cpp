@@ -1,6 +1,9 @@
 // The embedded document store under the account lists' load: 10,000 user profiles, read whole
 // in document id order (the full user list, polled every 20 s) and the newest 30 by creation
-// time (the recent users), and one page of 300 message writes committed as one batch.
+// time (the recent users, through the order the store keeps once it has been asked for it once:
+// that first query runs before the timed ones), and one page of 300 message writes committed as
+// one batch (removed again after each iteration, untimed, so every iteration starts from the same
+// store).
 //
 //   build-release/bench-bin/bench_cloud
 
@@ -70,12 +73,18 @@ BENCHMARK(BM_AllUsersById)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RecentUsers(benchmark::State &state) {
     Fixture &f = fixture();
-    for (auto _ : state) {
-        auto docs = test::waitFor(
+    const auto recent = [&f] {
+        return test::waitFor(
             f.store->query(
                 DocumentQuery::collection(u"users"_s).orderByField({u"createdAt"_s}, true).limitTo(30)),
             std::chrono::minutes(1));
-        benchmark::DoNotOptimize(docs);
+    };
+    if (recent().size() != 30) {
+        state.SkipWithError("the newest 30 users did not come back");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(recent());
     }
 }
 BENCHMARK(BM_RecentUsers)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -89,11 +98,17 @@ void BM_BroadcastPage(benchmark::State &state) {
                                  {u"broadcast"_s, true}};
     for (auto _ : state) {
         QList<DocumentWrite> writes;
+        QList<DocumentWrite> removals;
         for (int i = 0; i < 300; ++i) {
-            writes.append(DocumentWrite::replace(
-                u"users/u%1/messages/%2"_s.arg(i, 5, 10, QLatin1Char('0')).arg(newDocumentId()), message));
+            const QString path =
+                u"users/u%1/messages/%2"_s.arg(i, 5, 10, QLatin1Char('0')).arg(newDocumentId());
+            writes.append(DocumentWrite::replace(path, message));
+            removals.append(DocumentWrite::remove(path));
         }
         test::waitFor(f.store->commit(std::move(writes)), std::chrono::minutes(1));
+        state.PauseTiming();
+        test::waitFor(f.store->commit(std::move(removals)), std::chrono::minutes(1));
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_BroadcastPage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,24 +1,34 @@
 // The users screen's data at a busy seller's size: a load of 10,000 hotspot users (each with its
 // vault card, 300 of them logged in) from the simulated router over the API on loopback, and the
-// screen's query over that load for each order, with and without a search text.
+// screen's query over that load for each order, with and without a search text. On screen (the
+// users screen in a window, scrolled to row 5,000): the UI thread's share of a reload after the
+// vault changed (from the new load's arrival to the list told of it), and "تحديد المعروض", which
+// selects every user the list shows.
 //
-//   build-release/bench-bin/bench_hotspot_users
+//   xvfb-run -a build-release/bench-bin/bench_hotspot_users
 
 #include "core/db/app_database.h"
 #include "domain/cards/cards_providers.h"
 #include "domain/cards/cards_repository.h"
+#include "features/hotspot_users/hotspot_users_controller.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/hotspot_users/hotspot_users_service.h"
 #include "infrastructure/mikrotik/api/router_os_api_client.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "router_sim_thread.h"
+#include "support/bench_figures.h"
+#include "support/screen_window.h"
 #include "support/fake_account.h"
 #include "support/wait.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <tavix/qml_imports.h>
 
 using namespace tavix;
 using namespace tavix::hotspot;
@@ -163,10 +173,87 @@ void BM_Query(benchmark::State &state) {
 }
 BENCHMARK(BM_Query)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// The users screen in a window over the setup, its list scrolled to row 5,000.
+struct UsersOnScreen {
+    bench::ScreenWindow window;
+    HotspotUsersController *controller = nullptr;
+    QQuickItem *list = nullptr;
+
+    explicit UsersOnScreen(Setup &s)
+        : window(*s.container, QStringLiteral(TAVIX_BENCH_BIN_DIR), u"qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml"_s,
+                 QSize(900, 1000)) {
+        if (!window.root()) {
+            return;
+        }
+        controller = window.root()->property("controller").value<HotspotUsersController *>();
+        list = window.root()->findChild<QQuickItem *>(u"userList"_s);
+        test::waitUntil([this] { return controller && controller->users()->count() == userCount; }, patience);
+        if (list) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 5000), Q_ARG(int, 1));
+        }
+    }
+    bool ready() const { return controller && list && controller->users()->count() == userCount; }
+};
+
+void BM_ReloadOnScreen(benchmark::State &state) {
+    Setup &s = setup();
+    QElapsedTimer arrived;
+    // Told before the screen: the time the new load reaches the UI thread.
+    const state::Subscription first =
+        s.container->listen(hotspotUsersProvider, [&arrived] { arrived.start(); });
+    UsersOnScreen screen(s);
+    if (!screen.ready()) {
+        state.SkipWithError("the users screen did not load its users");
+        return;
+    }
+    std::vector<double> reloads;
+    for (auto _ : state) {
+        double ms = -1;
+        const QDateTime before = screen.controller->snapshot()->readAt();
+        const auto told = QObject::connect(screen.controller, &HotspotUsersController::changed, [&] {
+            const std::optional<HotspotUsersSnapshot> now = screen.controller->snapshot();
+            if (ms < 0 && now && now->readAt() != before) {
+                ms = double(arrived.nsecsElapsed()) / 1e6;
+            }
+        });
+        arrived.invalidate();
+        cards::bumpVaultVersion(*s.container);
+        test::waitUntil([&] { return ms >= 0 && arrived.isValid(); }, patience);
+        QObject::disconnect(told);
+        reloads.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    bench::reportSteps(state, reloads);
+}
+BENCHMARK(BM_ReloadOnScreen)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SelectShownOnScreen(benchmark::State &state) {
+    Setup &s = setup();
+    UsersOnScreen screen(s);
+    if (!screen.ready()) {
+        state.SkipWithError("the users screen did not load its users");
+        return;
+    }
+    std::vector<double> selects;
+    for (auto _ : state) {
+        screen.controller->clearSelection();
+        QElapsedTimer timer;
+        timer.start();
+        screen.controller->menu(u"selectAll"_s);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        selects.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    bench::reportSteps(state, selects);
+}
+BENCHMARK(BM_SelectShownOnScreen)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
+    application.setLayoutDirection(Qt::RightToLeft);
+    importQmlModules();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,12 +1,16 @@
 // Renders one card sheet to a PDF file through the PDF engine, worker processes included, the
 // way the application exports it: the side of bench/pdf/compare_browser.sh that is ours.
 //
-//   card_sheet_cli --cards CARDS.tsv --out SHEET.pdf [--qr] [--workers N]
+//   card_sheet_cli --cards CARDS.tsv --out SHEET.pdf [--qr] [--workers N] [--cells CELLS.json]
+//
+// --cells writes the cells of one page in sheet order, in points from the page's top left, as
+// bench/pdf/check_sheet.py reads them: {"page": [width, height], "cells": [[x, y, w, h], ...]}.
 //
 // CARDS.tsv holds one card a line: user name, a tab, password. The sheet is the default design
 // (A4, 6 x 17) with the network name "شبكة المدينة" and the login gateway 10.0.0.1; each card
 // prints its user name, password, duration, price and serial number.
 
+#include "engines/layout/page_geometry.h"
 #include "engines/pdf/data_directory.h"
 #include "engines/pdf/pdf_engine.h"
 #include "engines/pdf/pdf_fonts.h"
@@ -16,7 +20,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 using namespace tavix;
@@ -29,6 +35,7 @@ int main(int argc, char **argv) {
     parser.addOption({u"out"_s, u"the PDF file to write"_s, u"file"_s});
     parser.addOption({u"qr"_s, u"a QR code on every card"_s});
     parser.addOption({u"workers"_s, u"workers at most (default: one per core)"_s, u"n"_s});
+    parser.addOption({u"cells"_s, u"the page's cells as JSON, for check_sheet.py"_s, u"file"_s});
     parser.process(application);
 
     QFile list(parser.value(u"cards"_s));
@@ -68,6 +75,21 @@ int main(int argc, char **argv) {
         .qrCard = parser.isSet(u"qr"_s),
         .loginGateway = u"10.0.0.1"_s,
     });
+    if (parser.isSet(u"cells"_s)) {
+        const layout::PageGeometry geometry = layout::PageGeometry::compute(settings.layout);
+        QJsonArray cells;
+        for (const layout::RectPt &cell : geometry.cells()) {
+            cells.append(QJsonArray{cell.x, cell.y, cell.width, cell.height});
+        }
+        const QJsonObject json{
+            {u"page"_s, QJsonArray{settings.layout.pageWidth(), settings.layout.pageHeight()}},
+            {u"cells"_s, cells}};
+        QFile file(parser.value(u"cells"_s));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(json).toJson()) <= 0) {
+            std::fprintf(stderr, "card_sheet_cli: cannot write the cells\n");
+            return 2;
+        }
+    }
     const int workers = parser.isSet(u"workers"_s) ? parser.value(u"workers"_s).toInt()
                                                     : pdf::PdfEngine::defaultMaxWorkers();
     try {

@@ -1,6 +1,6 @@
 // The studio's generate button without a router: 1,000 cards generated and stored, then their
-// card sheet built and written into the downloads folder. Counters split the time between
-// generating and storing, and building and writing the sheet.
+// card sheet built and written into the downloads folder, each iteration over a fresh database.
+// Counters split the time between generating and storing, and building and writing the sheet.
 //
 //   build-release/bench-bin/bench_print_studio
 
@@ -27,38 +27,62 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void BM_GenerateToPdfOnDisk(benchmark::State &state) {
+// The studio over a database and downloads folder of its own.
+struct Studio {
     QTemporaryDir dir;
-    auto app = test::waitFor(db::AppDatabase::openAt(dir.filePath(u"tavix.db"_s)));
-    QDir().mkpath(dir.filePath(u"downloads"_s));
-    state::ProviderContainer container;
-    container.overrideWithValue(db::dbProvider, app->db());
-    container.overrideWithValue(media::mediaStoreProvider, media::MediaStore::create(dir.filePath(u"data"_s)));
-    container.overrideWithValue(exports::exportPlatformProvider, std::shared_ptr<exports::ExportPlatform>(
-                                                                     std::make_shared<test::DownloadsOnly>(dir.filePath(u"downloads"_s))));
-    container.overrideWithValue(cloud::guestUpgradePromptProvider, std::function<void()>([] {}));
-    cloud::AccountProfile profile;
-    container.setState(cloud::myProfileProvider, std::optional<cloud::AccountProfile>(profile));
-    test::waitFor(container.future(routers::activeRouterIdProvider));
+    std::shared_ptr<db::AppDatabase> app;
+    std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>();
+    std::shared_ptr<PrintStudioController> studio;
 
-    std::shared_ptr<PrintStudioController> studio = container.read(printStudioProvider);
-    test::waitFor(studio->initialized());
-    studio->updateParams([](GenerationParams p) {
-        p.count = 1000;
-        p.pushToRouter = false;
-        p.codeMode = batch::CardCodeMode::separate;
-        return p;
-    });
+    Studio() {
+        app = test::waitFor(db::AppDatabase::openAt(dir.filePath(u"tavix.db"_s)));
+        QDir().mkpath(dir.filePath(u"downloads"_s));
+        container->overrideWithValue(db::dbProvider, app->db());
+        container->overrideWithValue(media::mediaStoreProvider,
+                                     media::MediaStore::create(dir.filePath(u"data"_s)));
+        container->overrideWithValue(
+            exports::exportPlatformProvider,
+            std::shared_ptr<exports::ExportPlatform>(
+                std::make_shared<test::DownloadsOnly>(dir.filePath(u"downloads"_s))));
+        container->overrideWithValue(cloud::guestUpgradePromptProvider, std::function<void()>([] {}));
+        container->setState(cloud::myProfileProvider,
+                            std::optional<cloud::AccountProfile>(cloud::AccountProfile()));
+        test::waitFor(container->future(routers::activeRouterIdProvider));
+        studio = container->read(printStudioProvider);
+        test::waitFor(studio->initialized());
+        studio->updateParams([](GenerationParams p) {
+            p.count = 1000;
+            p.pushToRouter = false;
+            p.codeMode = batch::CardCodeMode::separate;
+            return p;
+        });
+    }
+    ~Studio() {
+        studio.reset();
+        container.reset();
+        test::waitFor(app->close());
+    }
+};
+
+// Every iteration generates into a fresh database, so the figure does not drift with the
+// batches (and card codes to avoid) the earlier iterations left.
+void BM_GenerateToPdfOnDisk(benchmark::State &state) {
     double generateMs = 0;
     double pdfMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto studio = std::make_unique<Studio>();
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        const auto result = test::waitFor(studio->generate(), std::chrono::minutes(5));
+        const auto result = test::waitFor(studio->studio->generate(), std::chrono::minutes(5));
         generateMs += double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
-        const auto path = test::waitFor(studio->autoSavePdf(), std::chrono::minutes(5));
+        const auto path = test::waitFor(studio->studio->autoSavePdf(), std::chrono::minutes(5));
         pdfMs += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        studio.reset();
+        state.ResumeTiming();
         if (!result || !path) {
             state.SkipWithError("generation or save failed");
             break;

@@ -7,6 +7,11 @@
 // left out, its order of types, numbers compared as numbers, the document path as the last
 // tie-break); each commit is one immediate transaction that checks each write's precondition
 // before applying it, so a failing batch writes nothing.
+//
+// A query with a limit that orders by a field ("the newest 30") reads only the documents that
+// can be among its answer: the first time a collection is ordered by a field, the store keeps
+// that order in its file (a key per document, updated by every later commit) and from then on
+// reads the documents in key order up to the limit.
 
 #include "core/cloud/document_codec.h"
 #include "core/cloud/document_store.h"
@@ -15,8 +20,11 @@
 #include "core/utils/worker_thread.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavix::cloud {
 
@@ -60,12 +68,21 @@ private:
     QCoro::Task<std::shared_ptr<db::Database>> database();
     QCoro::Task<DocumentSnapshot> read(db::Executor executor, QString documentPath);
     QCoro::Task<QList<DocumentSnapshot>> select(db::Executor executor, DocumentQuery query);
+    // The query answered through a kept order, none when it cannot be.
+    QCoro::Task<std::optional<QList<DocumentSnapshot>>> selectInOrder(db::Executor executor,
+                                                                      DocumentQuery query);
+    // Keeps the order of `scope` by `field` from now on, reading every document once.
+    QCoro::Task<> keepOrder(QString scope, FieldPath field);
     QCoro::Task<> apply(db::Transaction txn, QList<DocumentWrite> writes);
+    // The kept orders a document's keys belong to.
+    QList<std::pair<QString, FieldPath>> ordersOf(const QString &documentPath) const;
 
     DatabaseOpener m_open;
     std::shared_ptr<db::Database> m_database;
     CommitHook m_hook;
     DocumentCodec m_codec;
+    // The kept orders: scope ("c:" and a collection path, or "g:" and a collection id) to fields.
+    QHash<QString, QList<FieldPath>> m_orders;
     // Decoding and evaluating query results, off the UI thread.
     std::shared_ptr<WorkerThread> m_worker;
 };

@@ -14,6 +14,23 @@ namespace tavix::pdf {
 
 namespace {
 
+thread_local bool textOnly = false;
+
+} // namespace
+
+TextOnlyPainting::TextOnlyPainting()
+    : m_was(textOnly) {
+    textOnly = true;
+}
+TextOnlyPainting::~TextOnlyPainting() {
+    textOnly = m_was;
+}
+bool TextOnlyPainting::active() {
+    return textOnly;
+}
+
+namespace {
+
 bool bounded(qreal value) { return std::isfinite(value); }
 
 // Text is shaped at this many times its size and drawn scaled back: font engines round metrics to
@@ -28,18 +45,60 @@ QFont scaledFont(const TextSpan &span) {
     return font;
 }
 
+// Latin letters are set without the shaper: each letter is its own glyph, so a password such as
+// "ff3ee5" is never drawn with an "ff" ligature that copying or searching the sheet reads back as
+// one letter, and text that needs no shaping is quicker to lay out. Arabic (and every other
+// script that needs it) is shaped as before.
+bool setWithoutShaper(QChar c) {
+    return c.script() == QChar::Script_Latin;
+}
+bool needsShaper(QChar c) {
+    const QChar::Script script = c.script();
+    return script != QChar::Script_Latin && script != QChar::Script_Common &&
+           script != QChar::Script_Inherited;
+}
+
+QFont withoutShaper(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
+// The format ranges of one span: all of it without the shaper when nothing in it needs one,
+// else its runs of Latin letters without and the rest with it.
+void appendRanges(QList<QTextLayout::FormatRange> &formats, const TextSpan &span, int start) {
+    const QFont font = scaledFont(span);
+    const auto add = [&](int from, int length, bool shaped) {
+        QTextLayout::FormatRange range;
+        range.start = start + from;
+        range.length = length;
+        range.format.setFont(shaped ? font : withoutShaper(font));
+        range.format.setForeground(span.color);
+        formats.append(range);
+    };
+    const QString &text = span.text;
+    if (std::none_of(text.cbegin(), text.cend(), needsShaper)) {
+        add(0, int(text.size()), false);
+        return;
+    }
+    int from = 0;
+    while (from < text.size()) {
+        const bool latin = setWithoutShaper(text[from]);
+        int to = from + 1;
+        while (to < text.size() && setWithoutShaper(text[to]) == latin) {
+            ++to;
+        }
+        add(from, to - from, !latin);
+        from = to;
+    }
+}
+
 class TextBlock final : public Block {
 public:
     TextBlock(std::vector<TextSpan> spans, Qt::LayoutDirection direction) {
         QString whole;
         QList<QTextLayout::FormatRange> formats;
         for (const TextSpan &span : spans) {
-            QTextLayout::FormatRange range;
-            range.start = int(whole.size());
-            range.length = int(span.text.size());
-            range.format.setFont(scaledFont(span));
-            range.format.setForeground(span.color);
-            formats.append(range);
+            appendRanges(formats, span, int(whole.size()));
             whole += span.text;
         }
         const QFont base = spans.empty() ? QFont() : scaledFont(spans.front());
@@ -406,6 +465,12 @@ public:
 
     void paint(QPainter &painter) const override {
         const QRectF rect(QPointF(0, 0), size());
+        if (textOnly) {
+            if (m_child) {
+                paintAt(painter, *m_child, m_childAt);
+            }
+            return;
+        }
         if (m_style.gradient || m_style.fill) {
             painter.save();
             painter.setPen(Qt::NoPen);
@@ -466,7 +531,7 @@ public:
         , m_radius(radius) {}
 
     void paint(QPainter &painter) const override {
-        if (m_image.isNull() || m_opacity <= 0 || size().isEmpty()) {
+        if (textOnly || m_image.isNull() || m_opacity <= 0 || size().isEmpty()) {
             return;
         }
         painter.save();
@@ -584,6 +649,9 @@ class CanvasBlock final : public Block {
 public:
     explicit CanvasBlock(std::function<void(QPainter &, QSizeF)> draw) : m_draw(std::move(draw)) {}
     void paint(QPainter &painter) const override {
+        if (textOnly) {
+            return;
+        }
         painter.save();
         m_draw(painter, size());
         painter.restore();

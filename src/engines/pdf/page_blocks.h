@@ -50,6 +50,21 @@ using BlockPtr = std::shared_ptr<Block>;
 // Paints `block` with its top-left corner at `at`.
 void paintAt(QPainter &painter, const Block &block, QPointF at);
 
+// While one stands on this thread, blocks paint their text alone: boxes, images and canvases
+// are left out. A PDF part draws a page so, on a page it then drops, to take on the fonts'
+// glyphs in the order every other part takes them on (see buildPdfPart).
+class TextOnlyPainting {
+public:
+    TextOnlyPainting();
+    ~TextOnlyPainting();
+    TextOnlyPainting(const TextOnlyPainting &) = delete;
+    TextOnlyPainting &operator=(const TextOnlyPainting &) = delete;
+    static bool active();
+
+private:
+    bool m_was;
+};
+
 // One piece of a line of text: its font (family and weight; the size is given apart), size in
 // points and colour.
 struct TextSpan {

@@ -43,11 +43,8 @@ QFont registeredFont(const QByteArray &data, const QByteArray &latin, bool bold)
     QFont font;
     font.setFamilies(families);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    // Latin letters are kept out of ligatures where the text is laid out (page_blocks.cpp).
     font.setStyleStrategy(QFont::PreferOutline);
-    // A letter spacing, however small, keeps the shaper from joining Latin letters into ligatures
-    // (scripts that need joining, Arabic among them, are shaped as before): a password "ff3ee5"
-    // drawn with the "ff" ligature is one glyph that text tools read back as "f".
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.001);
     return font;
 }
 
@@ -106,10 +103,29 @@ PdfBuildContext makeBuildContext(const PdfAssets &assets) {
 
 namespace {
 
-// Writes the pages of `pageIndices` in that order into one PDF file. `afterPage` is called with
-// the count of pages written so far, `beforeClosing` once before the file is finished.
+// The text a part draws on its leading page after the document's first page.
+BlockPtr primerText(const PdfBuildContext &context) {
+    QString letters;
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        letters += QChar(c);
+    }
+    for (char16_t c = 0x0660; c <= 0x0669; ++c) {
+        letters += QChar(c);
+    }
+    letters += u"•،؛؟"_s;
+    std::vector<BlockPtr> lines;
+    for (const bool bold : {false, true}) {
+        lines.push_back(text({TextSpan{letters, context.font(bold), 10, Qt::black}}, Qt::LeftToRight));
+    }
+    return column(std::move(lines));
+}
+
+// Writes the pages of `pageIndices` in that order into one PDF file, after a leading page of the
+// primer's text when `primed`. `afterPage` is called with the count of pages written so far,
+// `beforeClosing` once before the file is finished.
 QByteArray writePdf(const PdfDocumentSpec &spec, const PdfAssets &assets, const std::vector<int> &pageIndices,
-                    const std::function<void(int written)> &afterPage, const std::function<void()> &beforeClosing) {
+                    const std::function<void(int written)> &afterPage,
+                    const std::function<void()> &beforeClosing, bool primed = false) {
     const PdfBuildContext context = makeBuildContext(assets);
     const QSizeF format = spec.pageFormat();
     const QMarginsF margin = spec.pageMargin();
@@ -137,8 +153,17 @@ QByteArray writePdf(const PdfDocumentSpec &spec, const PdfAssets &assets, const 
     }
     painter.setLayoutDirection(Qt::RightToLeft);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (primed) {
+        const TextOnlyPainting textOnly;
+        for (const BlockPtr &primer : {spec.buildPage(context, 0), primerText(context)}) {
+            if (primer) {
+                primer->layout(content);
+                paintAt(painter, *primer, QPointF(margin.left(), margin.top() + flip));
+            }
+        }
+    }
     for (std::size_t i = 0; i < pageIndices.size(); ++i) {
-        if (i > 0) {
+        if (i > 0 || primed) {
             writer.newPage();
         }
         const BlockPtr page = spec.buildPage(context, pageIndices[i]);
@@ -190,7 +215,7 @@ QByteArray buildPdfPart(const PdfDocumentSpec &spec, const PdfAssets &assets, in
     for (int i = firstPage; i < spec.pageCount(); i += pageStep) {
         pages.push_back(i);
     }
-    return writePdf(spec, assets, pages, pageBuilt, {});
+    return writePdf(spec, assets, pages, pageBuilt, {}, true);
 }
 
 } // namespace tavix::pdf

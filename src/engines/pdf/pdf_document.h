@@ -65,7 +65,8 @@ public:
     virtual void writeJob(QDataStream &out) const = 0;
     // The same for a worker that builds only the pages firstPage, firstPage + pageStep, ...: a
     // document may leave out what only other pages need, as long as the reader rebuilds it with
-    // the same page count and the same content on those pages.
+    // the same page count and the same content on those pages and on the first page (every
+    // worker draws the first page's text first, see buildPdfPart).
     virtual void writePartJob(QDataStream &out, int firstPage, int pageStep) const {
         (void)firstPage;
         (void)pageStep;
@@ -92,8 +93,12 @@ using PdfProgress = std::function<void(double fraction, const QString &text)>;
 QByteArray buildPdfDocument(const PdfDocumentSpec &spec, const PdfAssets &assets, const PdfProgress &progress);
 
 // Builds one part of a document that several workers share: the pages firstPage,
-// firstPage + pageStep, ... in that order, as a PDF file of their own. `pageBuilt` is called with
-// the count of the part's pages built so far after each page.
+// firstPage + pageStep, ... in that order, as a PDF file of their own, after one leading page to
+// drop (joinInterleavedParts drops it). On that page every part draws the same text first (the
+// document's first page, text alone, then the printable ASCII letters and the Arabic digits in
+// both weights), so that the parts' fonts take on their glyphs in one order and come out the
+// same, and the joined file holds each font once. `pageBuilt` is called with the count of the
+// part's own pages built so far after each page.
 QByteArray buildPdfPart(const PdfDocumentSpec &spec, const PdfAssets &assets, int firstPage, int pageStep,
                         const std::function<void(int built)> &pageBuilt);
 

@@ -58,7 +58,9 @@ public:
 
     struct Rendered {
         QByteArray pdf;
-        // The workers' peak resident memory, added up over the workers that ran side by side.
+        // The workers' peak resident memory as they reported it, added up over the workers that ran
+        // side by side (pages they share are counted by each; a sampled figure of the process
+        // tree's proportional memory is the one to compare).
         qint64 workerPeakMemoryKb = 0;
         int workers = 1;
     };

@@ -104,9 +104,9 @@ void PdfWorkerSession::onError(QProcess::ProcessError error) {
 
 void PdfWorkerSession::succeed(QByteArray pdf, qint64 peakMemoryKb) {
     m_pdf = std::move(pdf);
-    // The worker measures itself before it packs the file into its answer; read again now that it
-    // has written the answer whole, while it still waits to be ended.
-    m_peakMemoryKb = std::max(peakMemoryKb, protocol::peakMemoryKb(QString::number(m_process.processId())));
+    // As the worker measured itself before it packed the file into its answer. (It ends once the
+    // answer is written: a read of its process now could find it gone, or another in its place.)
+    m_peakMemoryKb = peakMemoryKb;
     m_done = true;
     Q_EMIT done();
 }

@@ -32,7 +32,7 @@ public:
 
     // After done(): the bytes, or the failure to raise.
     QByteArray pdf() const { return m_pdf; }
-    // The worker's peak resident memory, read once it had handed over the whole result.
+    // The worker's peak resident memory as it reported it with the result.
     qint64 peakMemoryKb() const { return m_peakMemoryKb; }
     std::exception_ptr error() const { return m_error; }
 

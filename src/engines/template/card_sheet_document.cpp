@@ -110,7 +110,8 @@ void CardSheetSpec::writePartJob(QDataStream &out, int firstPage, int pageStep) 
     const CardValues none;
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
         const int page = int(i / per);
-        const bool mine = page >= firstPage && (page - firstPage) % std::max(1, pageStep) == 0;
+        // The first page's cards go to every worker: each draws that page's text first.
+        const bool mine = page == 0 || (page >= firstPage && (page - firstPage) % std::max(1, pageStep) == 0);
         out << (mine ? m_cards[i] : none);
     }
 }

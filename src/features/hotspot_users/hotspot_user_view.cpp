@@ -117,6 +117,17 @@ HotspotUserView HotspotUserView::withSession(std::optional<mikrotik::ActiveHotsp
     return HotspotUserView(d->user, d->builtAt, std::move(session), d->card, d->batch, d->resellerName);
 }
 
+bool HotspotUserView::sameAs(const HotspotUserView &other, bool withBuildTime) const {
+    if (d == other.d) {
+        return true;
+    }
+    const Data &a = *d;
+    const Data &b = *other.d;
+    const bool sameBatch = a.batch == b.batch || (a.batch && b.batch && *a.batch == *b.batch);
+    return sameBatch && a.user == b.user && a.session == b.session && a.card == b.card &&
+           a.resellerName == b.resellerName && (!withBuildTime || a.builtAt == b.builtAt);
+}
+
 void HotspotUserView::parse() const {
     if (d->parsed) {
         return;

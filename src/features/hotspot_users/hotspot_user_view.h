@@ -87,6 +87,10 @@ public:
     // A copy with another session (or none); nothing parsed is shared with this one.
     HotspotUserView withSession(std::optional<mikrotik::ActiveHotspotUser> session) const;
 
+    // The same user, session, card, batch and reseller; the build time is compared only when
+    // `withBuildTime` is set.
+    bool sameAs(const HotspotUserView &other, bool withBuildTime) const;
+
 private:
     struct Data {
         Data(mikrotik::RouterHotspotUser u, QDateTime at, std::optional<mikrotik::ActiveHotspotUser> s,

@@ -38,7 +38,9 @@ public:
 
     explicit UsersListModel(QObject *parent = nullptr);
 
-    // The list shown now; a new list replaces the old one in one reset.
+    // The list shown now. Rows are kept by user name: users that are gone are removed, new ones
+    // inserted where the list has them, rows whose user changed are told as changed, and a list
+    // in another order is told as one change of layout, so a view keeps its place.
     void setUsers(QList<HotspotUserView> users, QDateTime at);
     // The selection the rows mark; rows of `changed` names are told.
     void setSelection(const QSet<QString> *selection) { m_selection = selection; }
@@ -58,6 +60,11 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    void removeGone(const QHash<QString, int> &next);
+    void reorderKept(const QHash<QString, int> &next);
+    void insertNew(const QList<HotspotUserView> &next);
+    void tellChanged(QList<HotspotUserView> next, bool timeMoved);
+
     QList<HotspotUserView> m_users;
     QHash<QString, int> m_rows;
     QDateTime m_at;

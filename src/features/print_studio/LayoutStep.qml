@@ -150,8 +150,9 @@ StudioStep {
                     logoImage: ctl.logoImage
                     timeMode: ctl.previewTimeMode
                     windowLabel: ctl.previewWindowLabel
-                    // A soft fade whenever the page, the grid or the template changes.
-                    readonly property string shownKey: [lv.page, lv.columns, lv.rows, lv.safeArea, lv.cropMarks,
+                    // A soft fade whenever the page, the grid or the template changes; the safe
+                    // area's slider moves the cards without fading them at every step.
+                    readonly property string shownKey: [lv.page, lv.columns, lv.rows, lv.cropMarks,
                                                         lv.showPageNumbers, ctl.templateId].join("/")
                     onShownKeyChanged: fade.restart()
                     SequentialAnimation {

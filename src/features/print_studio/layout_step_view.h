@@ -34,7 +34,8 @@ const std::vector<ReadyGrid> &readyGrids();
 class LayoutStepView : public StudioStateView {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
+    // Told only when worked out again: a new list would make the view build its chips anew.
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(int columns READ columns NOTIFY changed)
     Q_PROPERTY(int rows READ rows NOTIFY changed)
     // The geometry's message when the layout does not fit its paper, else empty.
@@ -94,6 +95,7 @@ public:
 
 Q_SIGNALS:
     void pageCardsChanged();
+    void suggestionsChanged();
 
 protected:
     void onState() override;

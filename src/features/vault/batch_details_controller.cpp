@@ -486,7 +486,7 @@ QVariantMap BatchDetailsController::tileOf(const HotspotCard &card) const {
             {u"line2"_s, second},
             {u"statusText"_s, card_status::label(card.status)},
             {u"color"_s, statusColor(card.status)},
-            {u"selected"_s, m_selection.contains(card.id)},
+            {u"selected"_s, m_selected.contains(card.id)},
             {u"highlighted"_s, !m_highlightId.isEmpty() && card.id == m_highlightId}};
 }
 
@@ -529,22 +529,30 @@ void BatchDetailsController::setStatusFilter(int status) {
 }
 
 void BatchDetailsController::setSelected(const QString &cardId, bool selected) {
-    if (selected && !m_selection.contains(cardId)) {
-        m_selection.append(cardId);
-    } else if (!selected) {
-        m_selection.removeAll(cardId);
-    } else {
+    if (selected == m_selected.contains(cardId)) {
         return;
     }
-    rebuild();
+    if (selected) {
+        m_selected.insert(cardId);
+        m_selection.append(cardId);
+    } else {
+        m_selected.remove(cardId);
+        m_selection.removeOne(cardId);
+    }
+    m_cardRows.setValue(cardId, u"selected"_s, selected);
+    Q_EMIT selectionChanged();
 }
 
-void BatchDetailsController::toggleSelected(const QString &cardId) { setSelected(cardId, !m_selection.contains(cardId)); }
+void BatchDetailsController::toggleSelected(const QString &cardId) {
+    setSelected(cardId, !m_selected.contains(cardId));
+}
 
 void BatchDetailsController::clearSelection() {
     if (!m_selection.isEmpty()) {
         m_selection.clear();
-        rebuild();
+        m_selected.clear();
+        m_cardRows.setValues(u"selected"_s, [](const QVariantMap &) { return QVariant(false); });
+        Q_EMIT selectionChanged();
     }
 }
 
@@ -825,7 +833,7 @@ QCoro::Task<> BatchDetailsController::runDelete() {
 void BatchDetailsController::shareSelected() {
     QList<HotspotCard> chosen;
     for (const HotspotCard &card : loadedCards()) {
-        if (m_selection.contains(card.id)) {
+        if (m_selected.contains(card.id)) {
             chosen.append(card);
         }
     }

@@ -12,18 +12,17 @@
 #include "features/vault/rows_model.h"
 #include "infrastructure/mikrotik/hotspot_records.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,7 +87,7 @@ class BatchDetailsController : public QObject {
     Q_PROPERTY(QString emptySubtitle READ emptySubtitle NOTIFY changed)
     Q_PROPERTY(QString query READ query NOTIFY changed)
     Q_PROPERTY(int statusFilter READ statusFilter NOTIFY changed)
-    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(int sellCount READ sellCount NOTIFY changed)
     // [{key, label, danger}]
@@ -212,6 +211,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The selection changed (the rows tell their own state).
+    void selectionChanged();
     void progressChanged();
     void refreshed();
     // The view asks for the old usage batch's time (then calls answerSetTime).
@@ -244,7 +245,9 @@ private:
     QString m_initialSearch;
     QString m_query;
     std::optional<cards::CardStatus> m_statusFilter;
+    // In the order the cards were selected, and as a set to look cards up in.
     QStringList m_selection;
+    QSet<QString> m_selected;
     RowsModel m_cardRows;
     QList<cards::HotspotCard> m_shown;
     bool m_building = false;

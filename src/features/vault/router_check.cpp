@@ -56,10 +56,12 @@ QCoro::Task<QList<BatchRouterCheck>> VaultRouterCheckService::checkUnsynced() {
         const QList<HotspotCard> all = co_await m_store->cardsOfBatch(b.id);
         QList<HotspotCard> live;
         QStringList names;
+        QSet<QString> seen;
         for (const HotspotCard &card : all) {
             if (isLive(card.status)) {
                 live.append(card);
-                if (!names.contains(card.username)) {
+                if (!seen.contains(card.username)) {
+                    seen.insert(card.username);
                     names.append(card.username);
                 }
             }

@@ -29,8 +29,48 @@ void RowsModel::setRows(QList<QVariantMap> rows) {
     }
     beginResetModel();
     m_rows = std::move(rows);
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_rowOfKey.insert(m_rows[i].value(u"key"_s).toString(), int(i));
+    }
     endResetModel();
     Q_EMIT countChanged();
+}
+
+int RowsModel::roleOf(const QString &field) const {
+    const qsizetype at = m_roles.indexOf(field.toLatin1());
+    return at < 0 ? -1 : Qt::UserRole + 1 + int(at);
+}
+
+void RowsModel::setValue(const QString &key, const QString &field, const QVariant &value) {
+    const int row = m_rowOfKey.value(key, -1);
+    if (row < 0 || m_rows[row].value(field) == value) {
+        return;
+    }
+    m_rows[row].insert(field, value);
+    const int role = roleOf(field);
+    Q_EMIT dataChanged(index(row), index(row), role < 0 ? QList<int>() : QList<int>{role});
+}
+
+void RowsModel::setValues(const QString &field,
+                          const std::function<QVariant(const QVariantMap &row)> &valueOf) {
+    int first = -1;
+    int last = -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QVariant value = valueOf(m_rows[i]);
+        const auto it = m_rows[i].constFind(field);
+        if (it != m_rows[i].cend() && *it == value) {
+            continue;
+        }
+        m_rows[i].insert(field, std::move(value));
+        first = first < 0 ? int(i) : first;
+        last = int(i);
+    }
+    if (first >= 0) {
+        const int role = roleOf(field);
+        Q_EMIT dataChanged(index(first), index(last), role < 0 ? QList<int>() : QList<int>{role});
+    }
 }
 
 int RowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -2,8 +2,10 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
+#include <functional>
 
 namespace tavix::vault {
 
@@ -17,6 +19,11 @@ public:
     RowsModel(QList<QByteArray> roles, QObject *parent = nullptr);
 
     void setRows(QList<QVariantMap> rows);
+    // One value of the row keyed `key` (when there is one), told as a change of that row and role.
+    void setValue(const QString &key, const QString &field, const QVariant &value);
+    // One value of every row, worked out from the row; the rows whose value changed are told in
+    // one change that spans them.
+    void setValues(const QString &field, const std::function<QVariant(const QVariantMap &row)> &valueOf);
     const QList<QVariantMap> &rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     Q_INVOKABLE QVariantMap get(int row) const { return m_rows.value(row); }
@@ -29,8 +36,11 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    int roleOf(const QString &field) const;
+
     QList<QByteArray> m_roles;
     QList<QVariantMap> m_rows;
+    QHash<QString, int> m_rowOfKey;
 };
 
 } // namespace tavix::vault

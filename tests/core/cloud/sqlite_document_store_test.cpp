@@ -107,6 +107,106 @@ TEST_F(LocalStore, RefusesMalformedPathsBeforeTouchingTheFile) {
     EXPECT_THROW(test::waitFor(store->query(DocumentQuery::collection(u"users/a"_s))), AccountException);
 }
 
+namespace {
+
+QStringList paths(const QList<DocumentSnapshot> &docs) {
+    QStringList out;
+    for (const DocumentSnapshot &doc : docs) {
+        out << doc.path;
+    }
+    return out;
+}
+
+} // namespace
+
+// A limited query in the order of a field reads the order kept in the file; it answers what a
+// reading of the whole collection answers, through ties, values of every type, cursors, filters
+// that leave most documents out, later writes and a reopened file.
+TEST_F(LocalStore, AKeptOrderAnswersWhatTheWholeCollectionAnswers) {
+    const QList<DocumentValue> values{
+        DocumentValue(),
+        DocumentValue(false),
+        DocumentValue(3),
+        DocumentValue(-7.5),
+        DocumentValue(2.5),
+        DocumentValue(-3),
+        DocumentValue(qint64(1) << 60),
+        DocumentValue(std::nan("")),
+        DocumentValue(DocumentTimestamp{1'700'000'000, 5}),
+        DocumentValue(u"2024-05-01T10:00:00.000Z"_s),
+        DocumentValue(u"2024-05-01T10:00:00.000Z and a tail past the key's length"_s),
+        DocumentValue(u"2024-05-01T10:00:00.000Z and a tail past the key's length, too"_s),
+        DocumentValue::bytes(QByteArray("\x01\xff", 2)),
+        DocumentValue(DocumentFields{{u"a"_s, 1}})};
+    QList<DocumentWrite> writes;
+    for (int i = 0; i < 120; ++i) {
+        DocumentFields fields{{u"kind"_s, i % 5 == 0 ? u"rare"_s : u"common"_s}};
+        if (i % 11 != 0) { // some documents lack the field and are never listed
+            fields.insert(u"at"_s, values[i % values.size()]);
+        }
+        writes.append(DocumentWrite::replace(u"users/u%1"_s.arg(i, 3, 10, QLatin1Char('0')), fields));
+        writes.append(
+            DocumentWrite::replace(u"users/u%1/messages/m"_s.arg(i, 3, 10, QLatin1Char('0')), fields));
+    }
+    test::waitFor(store->commit(writes));
+
+    const auto expectSame = [&](DocumentQuery query, const char *what) {
+        DocumentQuery whole = query;
+        whole.limit.reset();
+        QStringList expected = paths(test::waitFor(store->query(whole)));
+        expected = expected.mid(0, *query.limit);
+        EXPECT_EQ(paths(test::waitFor(store->query(query))), expected) << what;
+    };
+    const auto checkAll = [&](const char *when) {
+        for (const bool descending : {true, false}) {
+            for (const int limit : {1, 7, 30, 500}) {
+                SCOPED_TRACE(::testing::Message()
+                             << when << (descending ? " descending" : " ascending") << " limit " << limit);
+                expectSame(
+                    DocumentQuery::collection(u"users"_s).orderByField({u"at"_s}, descending).limitTo(limit),
+                    "collection");
+                expectSame(DocumentQuery::collectionGroup(u"messages"_s)
+                               .orderByField({u"at"_s}, descending)
+                               .limitTo(limit),
+                           "collection group");
+                expectSame(DocumentQuery::collection(u"users"_s)
+                               .whereEqual({u"kind"_s}, u"rare"_s)
+                               .orderByField({u"at"_s}, descending)
+                               .limitTo(limit),
+                           "filtered");
+                const QList<DocumentSnapshot> first = test::waitFor(store->query(
+                    DocumentQuery::collection(u"users"_s).orderByField({u"at"_s}, descending).limitTo(20)));
+                expectSame(DocumentQuery::collection(u"users"_s)
+                               .orderByField({u"at"_s}, descending)
+                               .after(first.last())
+                               .limitTo(limit),
+                           "after a cursor");
+            }
+        }
+    };
+    checkAll("first reading");
+    EXPECT_EQ(test::rowsOf(database, u"SELECT scope, field FROM store_orders ORDER BY scope"_s),
+              (QStringList{uR"(c:users|["at"])"_s, uR"(g:messages|["at"])"_s}));
+
+    // Writes after the order is kept: a document moves, loses its field, goes, comes.
+    DocumentWrite dropField = DocumentWrite::merge(u"users/u002"_s, {});
+    dropField.mask = QList<FieldPath>{{u"at"_s}};
+    test::waitFor(
+        store->commit({DocumentWrite::merge(u"users/u001"_s, {{u"at"_s, u"9999"_s}}), dropField,
+                       DocumentWrite::replace(u"users/u003"_s, {{u"kind"_s, u"rare"_s}}),
+                       DocumentWrite::remove(u"users/u004"_s),
+                       DocumentWrite::replace(u"users/new"_s, {{u"at"_s, 2.75}, {u"kind"_s, u"rare"_s}}),
+                       DocumentWrite::remove(u"users/u005/messages/m"_s)}));
+    checkAll("after writes");
+
+    store.reset();
+    test::waitFor(database->close());
+    database = test::waitFor(db::Database::open(path));
+    store = std::make_shared<SqliteDocumentStore>(database);
+    test::waitFor(store->commit({DocumentWrite::merge(u"users/u006"_s, {{u"at"_s, true}})}));
+    checkAll("reopened");
+}
+
 class LocalStoreProvider : public test::ContainerTest {};
 
 TEST_F(LocalStoreProvider, DocumentsGoToTheLocalCloudFileNotTheApplicationDatabase) {

@@ -15,6 +15,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -110,10 +111,7 @@ TEST_F(CardSheetTest, Prints103CardsOnTwoA4PagesWithTitleFontsLabelsAndPageFoote
 }
 
 TEST_F(CardSheetTest, OnlyThePackagedFacesAreEmbeddedAndLatinValuesKeepTheirOrder) {
-    // The second card's password holds letters the Latin face would join into ligatures.
-    std::vector<templates::CardValues> cards = test::sampleCards(2);
-    cards[1].insert(u"password"_s, u"ffi3fl"_s);
-    auto spec = std::make_shared<CardSheetSpec>(kBatch, cards, kTitle, test::sampleSettings());
+    auto spec = std::make_shared<CardSheetSpec>(kBatch, test::sampleCards(2), kTitle, test::sampleSettings());
     const test::PdfFile file(test::waitFor(pdf::PdfEngine().render(spec, test::packagedAssets()), std::chrono::seconds(120)));
     // Every face the sheet uses ships with the application, whatever fonts this machine has.
     const QStringList packaged{u"NotoSans-Bold"_s, u"NotoSans-Regular"_s, u"NotoSansArabic-Bold"_s,
@@ -133,7 +131,6 @@ TEST_F(CardSheetTest, OnlyThePackagedFacesAreEmbeddedAndLatinValuesKeepTheirOrde
     EXPECT_TRUE(text.contains(u"1 GB"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"GB 1"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"u07919k"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"ffi3fl"_s)) << text.toStdString();
     // ... while the Arabic labels stay joined: the PDF's own text maps the glyphs of "المستخدم" to
     // their initial, medial and final forms, not to letters standing apart.
     const QString raw = test::runTool(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-enc"_s, u"UTF-8"_s,
@@ -144,6 +141,34 @@ TEST_F(CardSheetTest, OnlyThePackagedFacesAreEmbeddedAndLatinValuesKeepTheirOrde
     // For a person to look at: TAVIX_KEEP_RENDERS=<folder> keeps the picture there.
     if (const QString keep = qEnvironmentVariable("TAVIX_KEEP_RENDERS"); !keep.isEmpty()) {
         card.save(QDir(keep).filePath(u"card-1gb.png"_s));
+    }
+}
+
+// A page of passwords full of letter pairs a Latin face joins into ligatures ("ff", "fi", "fl",
+// "ffi", "ffl", "st"): the text a copy or a search of the sheet reads (as extracted, no
+// normalisation) holds every one of them letter by letter, shared by three workers or not.
+TEST_F(CardSheetTest, EveryPasswordReadsBackLetterByLetter) {
+    const QStringList pairs{u"ff"_s, u"fi"_s, u"fl"_s, u"ffi"_s, u"ffl"_s, u"st"_s, u"ft"_s};
+    std::vector<templates::CardValues> cards = test::sampleCards(3 * 102);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        cards[i].insert(u"password"_s, pairs[qsizetype(i) % pairs.size()] + QString::number(i % 10) +
+                                           pairs[qsizetype(i / 3) % pairs.size()] + QString::number(i % 7));
+    }
+    auto spec = std::make_shared<CardSheetSpec>(kBatch, cards, kTitle, test::sampleSettings());
+    for (const int workers : {1, 3}) {
+        const pdf::PdfEngine engine(pdf::PdfEngine::defaultWorkerProgram(), workers);
+        const test::PdfFile file(
+            test::waitFor(engine.render(spec, test::packagedAssets()), std::chrono::seconds(120)));
+        for (int page = 1; page <= 3; ++page) {
+            const QString raw =
+                test::runTool(u"pdftotext"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page),
+                                               u"-enc"_s, u"UTF-8"_s, file.path(), u"-"_s});
+            for (std::size_t i = std::size_t(page - 1) * 102; i < std::size_t(page) * 102; ++i) {
+                const QString password = cards[i].value(u"password"_s);
+                EXPECT_TRUE(raw.contains(password))
+                    << workers << " workers, page " << page << ": " << password.toStdString();
+            }
+        }
     }
 }
 
@@ -261,6 +286,13 @@ TEST_F(CardSheetTest, SeveralWorkersGiveTheSheetOneWorkerGives) {
     const test::PdfFile a(one.pdf);
     const test::PdfFile b(three.pdf);
     EXPECT_EQ(b.info().section(u"Pages:"_s, 1).section(u'\n', 0, 0).trimmed(), u"3"_s);
+    // The joined file holds each font once, as the single worker's does.
+    const auto fontCount = [](const test::PdfFile &file) {
+        const QStringList lines = file.fonts().split(u'\n').mid(2);
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QString &line) { return !line.trimmed().isEmpty(); });
+    };
+    EXPECT_EQ(fontCount(b), fontCount(a)) << b.fonts().toStdString();
     EXPECT_EQ(a.info().section(u"Title:"_s, 1).section(u'\n', 0, 0), b.info().section(u"Title:"_s, 1).section(u'\n', 0, 0));
     EXPECT_TRUE(test::childProcesses().empty());
     QStringList expected;
@@ -388,7 +420,7 @@ TEST(CardSheetJob, TheWorkerGetsTheSheetExactlyAsMade) {
     EXPECT_EQ(sheet.pageCount(), 1);
 }
 
-TEST(CardSheetJob, AWorkerOfASharedRenderGetsOnlyTheCardsOfItsPages) {
+TEST(CardSheetJob, AWorkerOfASharedRenderGetsOnlyTheCardsOfItsPagesAndOfTheFirst) {
     templates::registerCardSheetDocument();
     const CardSheetSpec spec(kBatch, test::sampleCards(250), kTitle, test::sampleSettings());
     const std::size_t per = std::size_t(spec.settings().layout.cardsPerPage());
@@ -404,7 +436,8 @@ TEST(CardSheetJob, AWorkerOfASharedRenderGetsOnlyTheCardsOfItsPages) {
     EXPECT_EQ(part.pageCount(), 3);
     ASSERT_EQ(part.cards().size(), spec.cards().size());
     for (std::size_t i = 0; i < spec.cards().size(); ++i) {
-        const bool mine = i / per == 1;
+        // Its own page, and the first page, whose text every worker draws first.
+        const bool mine = i / per == 1 || i / per == 0;
         EXPECT_EQ(part.cards()[i], mine ? spec.cards()[i] : templates::CardValues()) << i;
     }
 }

@@ -238,6 +238,60 @@ TEST_F(UsersScreenTest, TheScreenListsTheUsersOffscreen) {
     EXPECT_EQ(BindingLoops::count, 0);
 }
 
+// A reload after a vault change keeps the rows it can: scrolled to row 5,000 with a user
+// selected, the list still starts at the same user and keeps the selection, while a user that
+// went from the router leaves its row and a new one gets one (the model tells all of it as
+// changes a model tester accepts).
+TEST_F(UsersScreenTest, AReloadKeepsTheListsPlaceAndTheSelection) {
+    test::ScreenView view(*container);
+    QQuickItem *root = view.load("qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml", QSize(800, 900));
+    auto *controller = root->property("controller").value<HotspotUsersController *>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return controller->users()->count() == 10000; }, slow));
+    QAbstractItemModelTester tester(controller->users(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto *list = view.find<QQuickItem>("userList");
+    ASSERT_NE(list, nullptr);
+    view.view->show();
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 5000), Q_ARG(int, 1));
+    const auto firstShown = [&] {
+        int row = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, 10),
+                                  Q_ARG(qreal, list->property("contentY").toReal() + 1));
+        return controller->users()->nameAt(row);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !firstShown().isEmpty(); }, slow));
+    const QString top = firstShown();
+    EXPECT_EQ(top, nameOf(5000));
+    controller->toggle(nameOf(5002));
+
+    // On the router meanwhile: a user above the shown rows goes, one comes, one logs in a while.
+    QList<TextRow> &users = sim.menu(userMenu);
+    users.removeIf([](const TextRow &row) { return row.value(u"name"_s) == nameOf(10); });
+    sim.addRow(userMenu, {{u"name"_s, u"u00010a"_s}, {u"profile"_s, u"day"_s}, {u"password"_s, u"pw"_s}});
+    for (TextRow &row : users) {
+        if (row.value(u"name"_s) == nameOf(5001)) {
+            row.insert(u"uptime"_s, u"2h"_s);
+        }
+    }
+    cards::bumpVaultVersion(*container);
+    ASSERT_TRUE(test::waitUntil([&] { return controller->users()->rowOf(nameOf(10)) < 0; }, slow));
+
+    EXPECT_EQ(controller->users()->count(), 10000);
+    EXPECT_EQ(controller->users()->rowOf(nameOf(10)), -1);
+    EXPECT_EQ(controller->users()->rowOf(u"u00010a"_s), 10);
+    EXPECT_EQ(firstShown(), top);
+    EXPECT_TRUE(controller->selection().contains(nameOf(5002)));
+    const int row = controller->users()->rowOf(nameOf(5002));
+    EXPECT_TRUE(
+        controller->users()->data(controller->users()->index(row), UsersListModel::SelectedRole).toBool());
+    const int used = controller->users()->rowOf(nameOf(5001));
+    EXPECT_TRUE(controller->users()
+                    ->data(controller->users()->index(used), UsersListModel::TimeTextRole)
+                    .toString()
+                    .contains(fmtDuration(std::chrono::hours(2))));
+}
+
 TEST_F(UsersScreenTest, TheBulkDeleteConfirmationDeletesOnlyOnTheTypedCount) {
     // Three cards generated now; every other card of the vault is decades old.
     cards::CardBatch batch;

@@ -212,6 +212,47 @@ TEST_F(VaultScreensTest, BatchDetailsShowChipsHighlightAndHistory) {
     EXPECT_EQ(details.emptyTitle(), u"لا كروت مطابقة"_s);
 }
 
+// A tap on a card tells that card's row only, in its "selected" role, and nothing else of the
+// screen; clearing tells the selected rows at once. The selection keeps the order of the taps.
+TEST_F(VaultScreensTest, SelectingACardTellsItsRowOnly) {
+    addBatch(u"B1"_s, 1);
+    addCards(u"B1"_s, QList<CardStatus>(6, CardStatus::Generated));
+    BatchDetailsController details(*container);
+    QAbstractItemModelTester tester(details.cardsModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    details.setBatchId(u"B1"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return details.cardsModel()->count() == 6; }));
+    RowsModel *rows = details.cardsModel();
+    const int selectedRole = rows->roleNames().key("selected");
+    QSignalSpy told(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy screenChanged(&details, &BatchDetailsController::changed);
+    QSignalSpy selectionChanged(&details, &BatchDetailsController::selectionChanged);
+
+    details.setSelected(u"B1-000004"_s, true);
+    details.toggleSelected(u"B1-000002"_s);
+    details.setSelected(u"B1-000004"_s, true); // already selected: nothing
+    ASSERT_EQ(told.size(), 2);
+    for (const auto &[signal, row] : {std::pair{0, 3}, std::pair{1, 1}}) {
+        EXPECT_EQ(told.at(signal).at(0).toModelIndex().row(), row);
+        EXPECT_EQ(told.at(signal).at(1).toModelIndex().row(), row);
+        EXPECT_EQ(told.at(signal).at(2).value<QList<int>>(), QList<int>{selectedRole});
+    }
+    EXPECT_EQ(details.selection(), (QStringList{u"B1-000004"_s, u"B1-000002"_s}));
+    EXPECT_EQ(details.selectionCount(), 2);
+    EXPECT_TRUE(rows->get(3).value(u"selected"_s).toBool());
+    EXPECT_EQ(selectionChanged.size(), 2);
+
+    told.clear();
+    details.clearSelection();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(told.at(0).at(1).toModelIndex().row(), 3);
+    EXPECT_FALSE(rows->get(1).value(u"selected"_s).toBool());
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(screenChanged.size(), 0);
+}
+
 TEST_F(VaultScreensTest, AStaleStatusChangeAsksForARefresh) {
     ui_kit::AppSnack::instance().attachHost();
     addBatch(u"B1"_s, 1);

@@ -38,6 +38,7 @@ Item {
                 width: column.width
                 height: implicitHeight
                 spec: body.pieces[index] || ({})
+                unit: body.model ? body.model.unit : 1
                 logoImage: body.logoImage
             }
         }

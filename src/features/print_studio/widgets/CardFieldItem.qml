@@ -7,6 +7,8 @@ Item {
     id: piece
     property var spec: ({})
     property var logoImage
+    // The card's text scale (CardPreviewModel.unit): texts and the lengths that follow them.
+    property real unit: 1
     readonly property string kind: spec.kind || ""
     // The lists of the wrap, table and boxes pieces; their views keep one delegate per entry while
     // the design changes.
@@ -32,20 +34,21 @@ Item {
             implicitHeight: Math.max(name.implicitHeight, logo.visible ? logo.height : 0)
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: logo.visible && piece.spec.name !== "" ? 4 : 0
+                spacing: logo.visible && name.visible ? 4 : 0
                 CardPictureItem {
                     id: logo
                     visible: piece.spec.logo === true
                     bytes: piece.logoImage
                     cover: false
-                    height: piece.spec.logoHeight || 0
+                    height: (piece.spec.logoHeight || 0) * piece.unit
                     width: visible ? height * aspect : 0
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 FitText {
                     id: name
-                    visible: piece.spec.name !== ""
-                    text: piece.spec.name || ""
+                    visible: piece.spec.name !== undefined && piece.spec.name.runs !== undefined
+                    line: piece.spec.name || ({})
+                    unit: piece.unit
                     availableWidth: piece.width - (logo.visible ? logo.width + 4 : 0)
                     width: implicitWidth
                     height: implicitHeight
@@ -68,44 +71,50 @@ Item {
     }
     Component {
         id: line
-        FitText { text: piece.spec.html; height: implicitHeight }
+        FitText { line: piece.spec.line; unit: piece.unit; height: implicitHeight }
     }
     Component {
         id: big
         FitText {
-            plain: true
-            text: piece.spec.text
-            pixelSize: piece.spec.size
+            line: piece.spec.line
+            unit: piece.unit
             letterSpacing: piece.spec.letterSpacing
-            color: piece.spec.color
-            bold: true
             height: implicitHeight
         }
     }
     Component {
         id: wrap
+        // One row when the lines fit side by side at their size, else one line under the other,
+        // each fitted to the width. Each line is laid out once, whichever way they stand.
         Item {
             id: wrapBox
             readonly property real spacing: piece.spec.spacing
-            readonly property bool oneRow: row.implicitWidth <= width
-            implicitHeight: oneRow ? row.implicitHeight : column.implicitHeight
-            Row {
-                id: row
-                visible: wrapBox.oneRow
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: wrapBox.spacing
-                Repeater {
-                    model: piece.items.length
-                    FitText { required property int index; text: piece.items[index] || ""; availableWidth: 1e6; width: implicitWidth; height: implicitHeight }
+            readonly property real naturalWidth: {
+                let sum = 0
+                for (let i = 0; i < wrapLines.count; ++i) {
+                    const item = wrapLines.itemAt(i)
+                    if (item) sum += item.naturalWidth
                 }
+                return sum + Math.max(0, wrapLines.count - 1) * spacing
             }
-            Column {
-                id: column
-                visible: !wrapBox.oneRow
-                width: parent.width
+            readonly property bool oneRow: naturalWidth <= width
+            implicitHeight: grid.implicitHeight
+            Grid {
+                id: grid
+                anchors.horizontalCenter: parent.horizontalCenter
+                columns: wrapBox.oneRow ? Math.max(1, wrapLines.count) : 1
+                columnSpacing: wrapBox.spacing
                 Repeater {
+                    id: wrapLines
                     model: piece.items.length
-                    FitText { required property int index; text: piece.items[index] || ""; width: column.width; height: implicitHeight }
+                    FitText {
+                        required property int index
+                        line: piece.items[index] || ({})
+                        unit: piece.unit
+                        availableWidth: wrapBox.oneRow ? 1e6 : wrapBox.width
+                        width: wrapBox.oneRow ? implicitWidth : wrapBox.width
+                        height: implicitHeight
+                    }
                 }
             }
         }
@@ -123,9 +132,9 @@ Item {
                     readonly property real share: (width - 0.4) / 5
                     Row {
                         // Label and value split 2 : 3, both aligned to the start side.
-                        FitText { id: label; width: 2 * parent.parent.share; height: parent.parent.height; text: tableRow.label; alignment: Qt.AlignRight }
-                        Rectangle { width: 0.4; height: tableRow.divider; color: piece.spec.border; anchors.verticalCenter: parent.verticalCenter }
-                        FitText { id: value; width: 3 * parent.parent.share; height: parent.parent.height; text: tableRow.value; alignment: Qt.AlignRight }
+                        FitText { id: label; width: 2 * parent.parent.share; height: parent.parent.height; line: tableRow.label; unit: piece.unit; alignment: Qt.AlignRight }
+                        Rectangle { width: 0.4; height: tableRow.divider * piece.unit; color: piece.spec.border; anchors.verticalCenter: parent.verticalCenter }
+                        FitText { id: value; width: 3 * parent.parent.share; height: parent.parent.height; line: tableRow.value; unit: piece.unit; alignment: Qt.AlignRight }
                     }
                     Rectangle {
                         visible: !tableRow.last
@@ -141,26 +150,30 @@ Item {
     Component {
         id: boxes
         Column {
-            FitText { width: piece.width; height: implicitHeight; text: piece.spec.name }
-            Item { width: 1; height: piece.spec.gap }
+            FitText { width: piece.width; height: implicitHeight; line: piece.spec.name; unit: piece.unit }
+            Item { width: 1; height: piece.spec.gap * piece.unit }
             Item {
                 id: boxArea
                 width: piece.width
-                readonly property bool oneRow: boxRow.implicitWidth <= width
-                height: oneRow ? boxRow.implicitHeight : boxFlow.implicitHeight
-                Row {
-                    id: boxRow
-                    visible: boxArea.oneRow
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 3
-                    Repeater { model: piece.boxes.length; delegate: boxDelegate }
+                // The boxes centred in one row when they fit, else wrapped from the start edge;
+                // each box is made once, whichever way they stand.
+                readonly property real rowWidth: {
+                    let sum = 0
+                    for (let i = 0; i < boxRepeater.count; ++i) {
+                        const item = boxRepeater.itemAt(i)
+                        if (item) sum += item.width
+                    }
+                    return sum + Math.max(0, boxRepeater.count - 1) * boxFlow.spacing
                 }
+                readonly property bool oneRow: rowWidth <= width
+                height: boxFlow.implicitHeight
                 Flow {
                     id: boxFlow
-                    visible: !boxArea.oneRow
-                    width: parent.width
+                    // A hair over the row, so that rounding never wraps the last box.
+                    width: boxArea.oneRow ? boxArea.rowWidth + 0.01 : parent.width
+                    anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 3
-                    Repeater { model: piece.boxes.length; delegate: boxDelegate }
+                    Repeater { id: boxRepeater; model: piece.boxes.length; delegate: boxDelegate }
                 }
             }
         }
@@ -176,8 +189,8 @@ Item {
             height: boxLabel.implicitHeight + boxValue.implicitHeight + 2
             Column {
                 anchors.centerIn: parent
-                FitText { id: boxLabel; text: entry.label; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
-                FitText { id: boxValue; text: entry.value; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
+                FitText { id: boxLabel; line: entry.label; unit: piece.unit; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
+                FitText { id: boxValue; line: entry.value; unit: piece.unit; width: implicitWidth; height: implicitHeight; availableWidth: piece.width - 4 }
             }
         }
     }

@@ -87,7 +87,8 @@ Item {
                     FitText {
                         width: parent.width - (bandLogo.visible ? bandLogo.width + 4 : 0)
                         height: parent.height
-                        text: card.band.name || ""
+                        line: card.band.name || ({})
+                        unit: m.unit
                         alignment: Qt.AlignRight
                     }
                     CardPictureItem {
@@ -131,7 +132,8 @@ Item {
                 FitText {
                     anchors.fill: parent
                     anchors.margins: 1
-                    text: card.band.name || ""
+                    line: card.band.name || ({})
+                    unit: m.unit
                 }
             }
             Rectangle { width: 0.6; height: parent.height; color: card.box.border }
@@ -168,7 +170,8 @@ Item {
                     height: side.width
                     anchors.centerIn: parent
                     rotation: -90
-                    text: card.band.name || ""
+                    line: card.band.name || ({})
+                    unit: m.unit
                 }
                 CardPictureItem {
                     visible: card.band.logo === true

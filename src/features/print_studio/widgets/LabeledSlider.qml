@@ -16,6 +16,9 @@ Column {
     signal changed(real value)
     spacing: 2
 
+    property real pending: 0
+    function flush() { labeled.changed(labeled.pending) }
+
     Item {
         width: labeled.width
         height: Math.max(title.implicitHeight, valueText.implicitHeight)
@@ -48,7 +51,11 @@ Column {
         stepSize: labeled.divisions > 0 ? (labeled.max - labeled.min) / labeled.divisions : 0
         snapMode: Slider.SnapAlways
         value: StudioWidgets.sliderPosition(labeled.value, labeled.min, labeled.max)
-        onMoved: labeled.changed(value)
+        // The steps of a drag that arrive before the last one is shown go out as the last one.
+        onMoved: {
+            labeled.pending = value
+            Qt.callLater(labeled.flush)
+        }
         ToolTip.visible: pressed
         ToolTip.text: labeled.format(value)
     }

@@ -19,18 +19,40 @@ using templates::CardField;
 
 namespace {
 
-// Rich text is laid out at this many times its size and the view scales it back down, so that
-// sizes below a pixel survive the whole-pixel sizes of rich text.
+// A run's text is laid out at this many times its size and the view scales it back down, so
+// that sizes below a pixel survive the whole-pixel sizes of fonts.
 constexpr double kOversample = 4;
 
-QString rgba(const QColor &color) {
-    return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+// One run of a line: text in one colour, pixel size (at the reference base size, laid out at
+// kOversample times) and weight. Sizes and colours are values the view sets on its text items,
+// so a change of either never lays a text out again.
+struct Run {
+    QString text;
+    QColor color;
+    double size = 0;
+    bool bold = false;
+    // A value keeps its own direction inside the line ("2 GB" stays "2 GB"): it is a text item
+    // of its own, and does not decide which way the line reads.
+    bool isolated = false;
+};
+
+// A line of runs in reading order, and the direction it reads in: that of its first strong
+// letter outside the isolated runs.
+QVariantMap line(const std::vector<Run> &runs) {
+    QString reading;
+    QVariantList out;
+    for (const Run &r : runs) {
+        reading += r.isolated ? QChar(0x2068) + r.text + QChar(0x2069) : r.text;
+        out.append(QVariantMap{{u"t"_s, r.text},
+                               {u"c"_s, r.color},
+                               {u"px"_s, double(std::max(1L, std::lround(r.size * kOversample)))},
+                               {u"b"_s, r.bold}});
+    }
+    return {{u"runs"_s, out}, {u"rtl"_s, reading.isRightToLeft()}};
 }
 
-QString span(const QString &text, const QColor &color, double size, bool bold) {
-    return u"<span style=\"color:%1;font-size:%2px;font-weight:%3\">%4</span>"_s.arg(
-        rgba(color), QString::number(std::max(1L, std::lround(size * kOversample))),
-        bold ? u"bold"_s : u"normal"_s, text.toHtmlEscaped());
+QVariantMap line(const QString &text, const QColor &color, double size, bool bold) {
+    return line({{text, color, size, bold}});
 }
 
 QVariantMap offsetOf(const QPointF &off) {
@@ -313,47 +335,46 @@ double CardPreview::qrSide() const {
 
 namespace {
 
-// A value keeps its own direction inside the right-to-left line ("2 GB" stays "2 GB").
-QString isolated(const QString &value) {
-    return QChar(0x2068) + value + QChar(0x2069);
-}
-
-// "label: value (suffix)" as one line of rich text.
-QString lv(const CardPreview &p, const QString &label, const QString &value, double size, bool bold = true,
-           std::optional<QColor> color = std::nullopt, const QString &suffix = QString()) {
-    QString html = span(label + u": "_s, p.secondaryColor(), 0.82 * size, false) +
-                   span(isolated(value), color.value_or(p.textColor()), size, bold);
+// "label: value (suffix)" as one line.
+QVariantMap lv(const CardPreview &p, const QString &label, const QString &value, double size,
+               bool bold = true, std::optional<QColor> color = std::nullopt,
+               const QString &suffix = QString()) {
+    std::vector<Run> runs{{label + u": "_s, p.secondaryColor(), 0.82 * size, false},
+                          {value, color.value_or(p.textColor()), size, bold, true}};
     if (!suffix.isEmpty()) {
-        html += span(u" ("_s + suffix + u")"_s, p.secondaryColor(), 0.7 * size, false);
+        runs.push_back({u" ("_s + suffix + u")"_s, p.secondaryColor(), 0.7 * size, false});
     }
-    return html;
+    return line(runs);
 }
 
-QVariantMap textPiece(const QString &html, const QPointF &off) {
-    return merged({{u"kind"_s, u"text"_s}, {u"html"_s, html}}, offsetOf(off));
+QVariantMap textPiece(const QVariantMap &line, const QPointF &off) {
+    return merged({{u"kind"_s, u"text"_s}, {u"line"_s, line}}, offsetOf(off));
 }
+
+// The pieces are worked out at the reference base size: their texts and lengths stay the same
+// whatever the card's base size, which the view applies as a scale (see CardPreviewModel::unit).
+constexpr double base = CardPreviewModel::kReferenceBase;
 
 QVariantMap headerPiece(const CardPreview &p) {
-    const double nameSize = p.fs(CardElement::networkName, p.visual().headerScale * p.baseSize());
+    const double nameSize = p.fs(CardElement::networkName, p.visual().headerScale * base);
     const QString name = p.showsNetworkName() ? p.input().settings.networkName : QString();
     return merged({{u"kind"_s, u"header"_s},
                    {u"logo"_s, p.showsLogo()},
                    {u"logoHeight"_s, 1.5 * nameSize},
-                   {u"name"_s, name.isEmpty() ? QString() : span(name, p.headerColor(), nameSize, true)}},
+                   {u"name"_s, name.isEmpty() ? QVariantMap() : line(name, p.headerColor(), nameSize, true)}},
                   offsetOf(p.off(CardElement::networkName)));
 }
 
 QVariantMap metaPiece(const CardPreview &p) {
-    const double size = p.fs(CardElement::cardId, 0.65 * p.baseSize());
-    return textPiece(span(p.metaText(), p.metaColor(), size, false), p.off(CardElement::cardId));
+    const double size = p.fs(CardElement::cardId, 0.65 * base);
+    return textPiece(line(p.metaText(), p.metaColor(), size, false), p.off(CardElement::cardId));
 }
 
-QVariantMap wrapPiece(const QStringList &items, const QPointF &off) {
+QVariantMap wrapPiece(const QVariantList &items, const QPointF &off) {
     return merged({{u"kind"_s, u"wrap"_s}, {u"items"_s, items}, {u"spacing"_s, 6}}, offsetOf(off));
 }
 
 void stackedPieces(const CardPreview &p, QVariantList &pieces) {
-    const double base = p.baseSize();
     const cards::HotspotCard &card = p.input().card;
     const templates::CardTemplateVisual &v = p.visual();
     if (v.headerRule && !v.topBar) {
@@ -364,10 +385,9 @@ void stackedPieces(const CardPreview &p, QVariantList &pieces) {
     }
     if (v.bigUsername) {
         pieces.append(merged({{u"kind"_s, u"big"_s},
-                              {u"text"_s, card.username},
-                              {u"size"_s, p.fs(CardElement::username, v.usernameScale * base) * kOversample},
-                              {u"letterSpacing"_s, 0.5 * kOversample},
-                              {u"color"_s, p.usernameColor()}},
+                              {u"line"_s, line(card.username, p.usernameColor(),
+                                               p.fs(CardElement::username, v.usernameScale * base), true)},
+                              {u"letterSpacing"_s, 0.5 * kOversample}},
                              offsetOf(p.off(CardElement::username))));
     } else {
         pieces.append(textPiece(
@@ -381,7 +401,7 @@ void stackedPieces(const CardPreview &p, QVariantList &pieces) {
     }
     if (p.showsTime() || p.showsData()) {
         const double size = p.fs(CardElement::timeData, 0.9 * base);
-        QStringList items;
+        QVariantList items;
         if (p.showsTime()) {
             items.append(lv(p, p.lbl(CardField::timeLimit), card.timeLimit, size, false, std::nullopt,
                             p.timeSuffix()));
@@ -393,7 +413,7 @@ void stackedPieces(const CardPreview &p, QVariantList &pieces) {
     }
     if (p.showsProfile() || p.showsPrice()) {
         const double size = p.fs(CardElement::price, 0.8 * base);
-        QStringList items;
+        QVariantList items;
         if (p.showsProfile()) {
             items.append(lv(p, p.lbl(CardField::profile), card.profile, size, false));
         }
@@ -410,23 +430,23 @@ void stackedPieces(const CardPreview &p, QVariantList &pieces) {
     }
     if (p.showsSupportPhone()) {
         pieces.append(
-            textPiece(span(p.lbl(CardField::supportPhone) + u": "_s + p.input().settings.supportPhone,
+            textPiece(line(p.lbl(CardField::supportPhone) + u": "_s + p.input().settings.supportPhone,
                            p.secondaryColor(), p.fs(CardElement::supportPhone, 0.75 * base), false),
                       p.off(CardElement::supportPhone)));
     }
 }
 
 QVariantMap tablePiece(const CardPreview &p) {
-    const double valueSize = 0.82 * p.baseSize();
+    const double valueSize = 0.82 * base;
     const std::vector<templates::CardRow> rows = p.rows(true);
     QVariantList out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const templates::CardRow &row = rows[i];
         const double size = row.emphasis ? 1.15 * valueSize : valueSize;
         out.append(QVariantMap{
-            {u"label"_s, span(row.label, p.secondaryColor(), 0.86 * size, false)},
+            {u"label"_s, line(row.label, p.secondaryColor(), 0.86 * size, false)},
             {u"value"_s,
-             span(isolated(row.value), row.emphasis ? p.usernameColor() : p.textColor(), size, row.emphasis)},
+             line({{row.value, row.emphasis ? p.usernameColor() : p.textColor(), size, row.emphasis, true}})},
             {u"last"_s, i + 1 == rows.size()},
             {u"divider"_s, 1.2 * size},
         });
@@ -435,16 +455,15 @@ QVariantMap tablePiece(const CardPreview &p) {
 }
 
 QVariantMap boxesPiece(const CardPreview &p) {
-    const double base = p.baseSize();
     const std::vector<templates::CardRow> rows = p.rows(false);
     QVariantList boxes;
     for (const templates::CardRow &row : rows) {
-        boxes.append(QVariantMap{{u"label"_s, span(row.label, p.secondaryColor(), 0.78 * 0.72 * base, false)},
-                                 {u"value"_s, span(isolated(row.value), p.textColor(), 0.72 * base, true)}});
+        boxes.append(QVariantMap{{u"label"_s, line(row.label, p.secondaryColor(), 0.78 * 0.72 * base, false)},
+                                 {u"value"_s, line({{row.value, p.textColor(), 0.72 * base, true, true}})}});
     }
     const double nameSize = p.fs(CardElement::username, p.visual().usernameScale * base);
     return merged({{u"kind"_s, u"boxes"_s},
-                   {u"name"_s, span(p.input().card.username, p.usernameColor(), nameSize, true)},
+                   {u"name"_s, line(p.input().card.username, p.usernameColor(), nameSize, true)},
                    {u"gap"_s, rows.empty() ? 0.0 : 0.25 * base},
                    {u"boxes"_s, boxes},
                    {u"fill"_s, templates::argbColor(
@@ -480,8 +499,8 @@ QVariantList cardPreviewPieces(const CardPreview &p) {
 
 namespace {
 
+// The band's lengths are the card's own; its name, like the pieces, is at the reference size.
 QVariantMap bandOf(const CardPreview &p) {
-    const double base = p.baseSize();
     const QString name = p.showsNetworkName() ? p.input().settings.networkName : QString();
     const QColor white(Qt::white);
     switch (p.contentLayout()) {
@@ -490,7 +509,7 @@ QVariantMap bandOf(const CardPreview &p) {
         return merged(
             {{u"height"_s, height},
              {u"name"_s,
-              name.isEmpty() ? QString() : span(name, white, p.fs(CardElement::networkName, base), true)},
+              name.isEmpty() ? QVariantMap() : line(name, white, p.fs(CardElement::networkName, base), true)},
              {u"logo"_s, p.showsLogo()},
              {u"logoHeight"_s, 0.8 * height}},
             offsetOf(p.off(CardElement::networkName)));
@@ -501,15 +520,15 @@ QVariantMap bandOf(const CardPreview &p) {
                 {u"fill"_s,
                  templates::argbColor(templates::lightenArgb(p.input().settings.style.accentColor, 0.84))},
                 {u"name"_s, text.isEmpty()
-                                ? QString()
-                                : span(text, p.accentColor(), p.fs(CardElement::cardId, 0.72 * base), true)}};
+                                ? QVariantMap()
+                                : line(text, p.accentColor(), p.fs(CardElement::cardId, 0.72 * base), true)}};
     }
     case CardContentLayout::sideBand: {
         const double width = p.sideBandWidth();
         return {{u"width"_s, width},
                 {u"name"_s, name.isEmpty()
-                                ? QString()
-                                : span(name, white, p.fs(CardElement::networkName, 0.95 * base), true)},
+                                ? QVariantMap()
+                                : line(name, white, p.fs(CardElement::networkName, 0.95 * base), true)},
                 {u"logo"_s, name.isEmpty() && p.showsLogo()},
                 {u"logoWidth"_s, 0.7 * width}};
     }
@@ -539,17 +558,23 @@ QVariantMap boxOf(const CardPreview &p) {
 } // namespace
 
 templates::CardSheetSettings readDesign(const QString &json) {
-    // Every card of a page preview reads the same text, and the carousel's pages a few more: the
-    // last texts read are kept with their designs. Views live on the UI thread only.
+    // Every card of a page preview reads the same text, and each of the carousel's pages one of
+    // its own: the texts read last are kept with their designs, enough for a change of the design
+    // to be read once by every view. Views live on the UI thread only.
     struct Read {
         QString json;
         templates::CardSheetSettings settings;
     };
-    constexpr std::size_t kKept = 8;
+    constexpr std::size_t kKept = 48;
     thread_local std::deque<Read> kept;
-    for (const Read &read : kept) {
-        if (read.json == json) {
-            return read.settings;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->json == json) {
+            if (it != kept.begin()) {
+                Read found = std::move(*it);
+                kept.erase(it);
+                kept.push_front(std::move(found));
+            }
+            return kept.front().settings;
         }
     }
     templates::CardSheetSettings settings;
@@ -579,6 +604,7 @@ void CardPreviewModel::setSettingsJson(const QString &json) {
     m_settingsJson = json;
     m_settings = readDesign(json);
     rebuild();
+    Q_EMIT inputChanged();
 }
 
 void CardPreviewModel::setCard(const QVariantMap &card) {
@@ -587,13 +613,16 @@ void CardPreviewModel::setCard(const QVariantMap &card) {
         return;
     }
     m_card = card;
+    m_cardRecord = cardFromMap(card);
     rebuild();
+    Q_EMIT inputChanged();
 }
 
 void CardPreviewModel::setBoxWidth(qreal width) {
     if (width != m_width) {
         m_width = width;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
@@ -601,18 +630,21 @@ void CardPreviewModel::setBoxHeight(qreal height) {
     if (height != m_height) {
         m_height = height;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
 void CardPreviewModel::setBackgroundImage(const QVariant &bytes) {
     if (replacePicture(m_background, pictureBytes(bytes))) {
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
 void CardPreviewModel::setLogoImage(const QVariant &bytes) {
     if (replacePicture(m_logo, pictureBytes(bytes))) {
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
@@ -620,6 +652,7 @@ void CardPreviewModel::setTimeMode(const QString &mode) {
     if (mode != m_timeMode) {
         m_timeMode = mode;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
@@ -627,6 +660,7 @@ void CardPreviewModel::setWindowLabel(const QString &label) {
     if (label != m_windowLabel) {
         m_windowLabel = label;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
@@ -656,22 +690,57 @@ QString CardPreviewModel::frameStyle() const {
     return u"normal"_s;
 }
 
+QVariantList CardPreviewModel::scalars() const {
+    return {lines(),     contentLayout(), frameStyle(),  centered(),      qrPayload(), qrSide(),
+            qrVisible(), motif(),         accentColor(), hasBackground(), hasLogo()};
+}
+
+void CardPreviewModel::componentComplete() {
+    m_building = false;
+    rebuild();
+}
+
 void CardPreviewModel::rebuild() {
+    if (m_building) {
+        return;
+    }
     CardPreviewInput input;
     input.settings = m_settings;
-    input.card = cardFromMap(m_card);
+    input.card = m_cardRecord;
     input.width = m_width;
     input.height = m_height;
     input.hasBackground = !m_background.isEmpty();
     input.hasLogo = !m_logo.isEmpty();
     input.timeMode = card_time_mode::fromName(m_timeMode);
     input.windowLabel = m_windowLabel;
+    const bool first = !m_preview;
+    const QVariantList scalarsBefore = first ? QVariantList() : scalars();
+    const qreal unitBefore = first ? 0 : unit();
     m_preview.emplace(std::move(input));
-    m_pieces = cardPreviewPieces(*m_preview);
-    m_band = bandOf(*m_preview);
-    m_box = boxOf(*m_preview);
-    Q_EMIT inputChanged();
-    Q_EMIT changed();
+    QVariantList pieces = cardPreviewPieces(*m_preview);
+    QVariantMap band = bandOf(*m_preview);
+    QVariantMap box = boxOf(*m_preview);
+    const bool piecesMoved = first || pieces != m_pieces;
+    const bool bandMoved = first || band != m_band;
+    const bool boxMoved = first || box != m_box;
+    m_pieces = std::move(pieces);
+    m_band = std::move(band);
+    m_box = std::move(box);
+    if (first || unit() != unitBefore) {
+        Q_EMIT unitChanged();
+    }
+    if (first || scalars() != scalarsBefore) {
+        Q_EMIT changed();
+    }
+    if (piecesMoved) {
+        Q_EMIT piecesChanged();
+    }
+    if (bandMoved) {
+        Q_EMIT bandChanged();
+    }
+    if (boxMoved) {
+        Q_EMIT boxChanged();
+    }
 }
 
 cards::HotspotCard CardPreviewModel::cardFromMap(const QVariantMap &map) {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointF>
+#include <QQmlParserStatus>
 #include <QSizeF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -112,8 +113,9 @@ private:
 };
 
 // The view's model: QML gives the design, the card and the box, and draws what comes out.
-class CardPreviewModel : public QObject {
+class CardPreviewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     Q_PROPERTY(QString settingsJson READ settingsJson WRITE setSettingsJson NOTIFY inputChanged)
@@ -126,14 +128,17 @@ class CardPreviewModel : public QObject {
     Q_PROPERTY(QString timeMode READ timeMode WRITE setTimeMode NOTIFY inputChanged)
     Q_PROPERTY(QString windowLabel READ windowLabel WRITE setWindowLabel NOTIFY inputChanged)
 
-    Q_PROPERTY(qreal base READ base NOTIFY changed)
+    Q_PROPERTY(qreal base READ base NOTIFY unitChanged)
+    // The scale of every text and of the lengths that follow the text size: the base size over
+    // kReferenceBase, at which the pieces and the band's name are worked out.
+    Q_PROPERTY(qreal unit READ unit NOTIFY unitChanged)
     Q_PROPERTY(int lines READ lines NOTIFY changed)
     Q_PROPERTY(QString contentLayout READ contentLayout NOTIFY changed)
     Q_PROPERTY(QString frameStyle READ frameStyle NOTIFY changed)
     Q_PROPERTY(bool centered READ centered NOTIFY changed)
-    Q_PROPERTY(QVariantList pieces READ pieces NOTIFY changed)
-    Q_PROPERTY(QVariantMap band READ band NOTIFY changed)
-    Q_PROPERTY(QVariantMap box READ box NOTIFY changed)
+    Q_PROPERTY(QVariantList pieces READ pieces NOTIFY piecesChanged)
+    Q_PROPERTY(QVariantMap band READ band NOTIFY bandChanged)
+    Q_PROPERTY(QVariantMap box READ box NOTIFY boxChanged)
     Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY changed)
     Q_PROPERTY(qreal qrSide READ qrSide NOTIFY changed)
     Q_PROPERTY(bool qrVisible READ qrVisible NOTIFY changed)
@@ -143,6 +148,9 @@ class CardPreviewModel : public QObject {
     Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY changed)
 
 public:
+    // The base size the pieces are worked out at.
+    static constexpr double kReferenceBase = 10;
+
     explicit CardPreviewModel(QObject *parent = nullptr);
 
     QString settingsJson() const { return m_settingsJson; }
@@ -163,6 +171,7 @@ public:
     void setWindowLabel(const QString &label);
 
     qreal base() const { return m_preview->baseSize(); }
+    qreal unit() const { return m_preview->baseSize() / kReferenceBase; }
     int lines() const { return m_preview->lineCount(); }
     QString contentLayout() const;
     QString frameStyle() const;
@@ -180,20 +189,34 @@ public:
 
     const CardPreview &preview() const { return *m_preview; }
 
+    // A view's inputs arrive one by one as it is made: the card is worked out once they are all in.
+    void classBegin() override { m_building = true; }
+    void componentComplete() override;
+
     // A card of the row form the vault stores (missing values read as empty), and its reverse.
     static cards::HotspotCard cardFromMap(const QVariantMap &map);
     static QVariantMap cardToMap(const cards::HotspotCard &card);
 
 Q_SIGNALS:
     void inputChanged();
+    // Each output is told only when it changed: a slider step that moves the base size alone
+    // tells the unit, and the views' texts stay as they are.
     void changed();
+    void unitChanged();
+    void piecesChanged();
+    void bandChanged();
+    void boxChanged();
 
 private:
     void rebuild();
+    // The scalar outputs, to tell whether they changed.
+    QVariantList scalars() const;
 
     QString m_settingsJson;
     templates::CardSheetSettings m_settings;
     QVariantMap m_card;
+    cards::HotspotCard m_cardRecord;
+    bool m_building = false;
     qreal m_width = 0;
     qreal m_height = 0;
     QByteArray m_background;

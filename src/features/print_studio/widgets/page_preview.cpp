@@ -50,6 +50,7 @@ void PagePreviewModel::setSettingsJson(const QString &json) {
     m_layout = settings.layout;
     m_networkName = settings.networkName;
     rebuild();
+    Q_EMIT inputChanged();
 }
 
 void PagePreviewModel::setCards(const QVariantList &cards) {
@@ -58,12 +59,14 @@ void PagePreviewModel::setCards(const QVariantList &cards) {
     }
     m_cards = cards;
     rebuild();
+    Q_EMIT inputChanged();
 }
 
 void PagePreviewModel::setPageIndex(int index) {
     if (index != m_pageIndex) {
         m_pageIndex = index;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
@@ -71,6 +74,7 @@ void PagePreviewModel::setPageCount(int count) {
     if (count != m_pageCount) {
         m_pageCount = count;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
@@ -78,6 +82,7 @@ void PagePreviewModel::setTitle(const QString &title) {
     if (title != m_title) {
         m_title = title;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
@@ -85,11 +90,15 @@ void PagePreviewModel::setPageWidth(qreal width) {
     if (width != m_pageWidth) {
         m_pageWidth = width;
         rebuild();
+        Q_EMIT inputChanged();
     }
 }
 
 void PagePreviewModel::rebuild() {
     const qsizetype cellsBefore = m_cells.size();
+    const QVariantList outputsBefore{
+        m_error,  m_pageHeight, m_scale,     m_cells, QVariant::fromValue(m_ticks),
+        m_footer, cropMarks(),  showFooter()};
     m_cells.clear();
     m_ticks.clear();
     m_footer.clear();
@@ -129,7 +138,11 @@ void PagePreviewModel::rebuild() {
     if (m_cells.size() < cellsBefore) {
         Q_EMIT cellCountChanged();
     }
-    Q_EMIT changed();
+    const QVariantList outputs{m_error,  m_pageHeight, m_scale,     m_cells, QVariant::fromValue(m_ticks),
+                               m_footer, cropMarks(),  showFooter()};
+    if (outputs != outputsBefore) {
+        Q_EMIT changed();
+    }
     if (m_cells.size() > cellsBefore) {
         Q_EMIT cellCountChanged();
     }

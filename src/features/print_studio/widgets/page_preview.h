@@ -33,12 +33,12 @@ class PagePreviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QString settingsJson READ settingsJson WRITE setSettingsJson NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cards WRITE setCards NOTIFY changed)
-    Q_PROPERTY(int pageIndex READ pageIndex WRITE setPageIndex NOTIFY changed)
-    Q_PROPERTY(int pageCount READ pageCount WRITE setPageCount NOTIFY changed)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
-    Q_PROPERTY(qreal pageWidth READ pageWidth WRITE setPageWidth NOTIFY changed)
+    Q_PROPERTY(QString settingsJson READ settingsJson WRITE setSettingsJson NOTIFY inputChanged)
+    Q_PROPERTY(QVariantList cards READ cards WRITE setCards NOTIFY inputChanged)
+    Q_PROPERTY(int pageIndex READ pageIndex WRITE setPageIndex NOTIFY inputChanged)
+    Q_PROPERTY(int pageCount READ pageCount WRITE setPageCount NOTIFY inputChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputChanged)
+    Q_PROPERTY(qreal pageWidth READ pageWidth WRITE setPageWidth NOTIFY inputChanged)
 
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(qreal pageHeight READ pageHeight NOTIFY changed)
@@ -80,6 +80,9 @@ public:
     QVariantMap footer() const { return m_footer; }
 
 Q_SIGNALS:
+    void inputChanged();
+    // The outputs, told only when one of them changed (a design change that leaves the page's
+    // geometry alone tells nothing).
     void changed();
     void cellCountChanged();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +25,11 @@ QSizeF carouselCardSize(double aspect, double height) {
 }
 
 TemplateCarouselModel::TemplateCarouselModel(QObject *parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+    for (int i = 0; i < rowCount(); ++i) {
+        m_pageJson.append(pageSettings(i).toJsonString());
+    }
+}
 
 int TemplateCarouselModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(TemplateRegistry::all().size());
@@ -49,7 +54,7 @@ QVariant TemplateCarouselModel::data(const QModelIndex &index, int role) const {
     case NameRole:
         return design.name();
     case PageSettingsRole:
-        return pageSettings(index.row()).toJsonString();
+        return m_pageJson.value(index.row());
     case SelectedRole:
         return design.id() == m_settings.templateId;
     case CornerRadiusRole:
@@ -73,8 +78,16 @@ void TemplateCarouselModel::setSettingsJson(const QString &json) {
     }
     m_settingsJson = json;
     m_settings = readDesign(json);
-    if (rowCount() > 0) {
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    // Only the pages whose own design changed are told, so the others' cards stay as they are.
+    QStringList pages;
+    for (int i = 0; i < rowCount(); ++i) {
+        pages.append(pageSettings(i).toJsonString());
+    }
+    const QStringList before = std::exchange(m_pageJson, pages);
+    for (int i = 0; i < rowCount(); ++i) {
+        if (i >= before.size() || before[i] != m_pageJson[i]) {
+            Q_EMIT dataChanged(index(i), index(i));
+        }
     }
     Q_EMIT settingsChanged();
 }

@@ -73,6 +73,8 @@ Q_SIGNALS:
 private:
     QString m_settingsJson;
     templates::CardSheetSettings m_settings;
+    // Each page's design as JSON text, worked out once per design.
+    QStringList m_pageJson;
     qreal m_aspect = 1.7;
     qreal m_height = 150;
 };

@@ -44,6 +44,30 @@ CardPreview preview(const CardSheetSettings &settings, cards::HotspotCard card =
     return CardPreview(std::move(input));
 }
 
+// Every text a piece shows, its runs' texts joined in order.
+QString textOf(const QVariant &value) {
+    if (value.typeId() == QMetaType::QVariantList) {
+        QString text;
+        for (const QVariant &item : value.toList()) {
+            text += textOf(item);
+        }
+        return text;
+    }
+    if (value.typeId() != QMetaType::QVariantMap) {
+        return QString();
+    }
+    const QVariantMap map = value.toMap();
+    if (map.contains(u"t"_s)) {
+        return map.value(u"t"_s).toString();
+    }
+    QString text;
+    for (const QString &key :
+         {u"name"_s, u"line"_s, u"items"_s, u"rows"_s, u"label"_s, u"value"_s, u"runs"_s, u"boxes"_s}) {
+        text += textOf(map.value(key));
+    }
+    return text;
+}
+
 CardSheetSettings withFields(templates::CardFieldSet fields) {
     CardSheetSettings s;
     s.visibleFields = std::move(fields);
@@ -151,9 +175,7 @@ TEST(CardPreview, PasswordEqualToTheUserNameIsShownNowhere) {
     for (const auto &row : p.rows(true)) {
         EXPECT_NE(row.label, u"الرمز"_s);
     }
-    for (const QVariant &piece : print_studio::cardPreviewPieces(p)) {
-        EXPECT_FALSE(piece.toMap().value(u"html"_s).toString().contains(u"الرمز"_s));
-    }
+    EXPECT_FALSE(textOf(print_studio::cardPreviewPieces(p)).contains(u"الرمز"_s));
     EXPECT_FALSE(p.qrPayload().contains(u"كلمة السر"_s));
     EXPECT_EQ(p.lineCount(), 2);
 }
@@ -250,8 +272,39 @@ TEST(CardPreview, StackedPiecesInOrder) {
     // Header, user name, password, time and data, profile and price, custom field, support, meta.
     EXPECT_EQ(kinds, (QStringList{u"header"_s, u"text"_s, u"text"_s, u"wrap"_s, u"wrap"_s, u"text"_s,
                                   u"text"_s, u"text"_s}));
-    EXPECT_EQ(pieces.at(3).toMap().value(u"items"_s).toStringList().size(), 2);
-    EXPECT_TRUE(pieces.at(6).toMap().value(u"html"_s).toString().contains(u"الدعم: 0912"_s));
+    EXPECT_EQ(pieces.at(3).toMap().value(u"items"_s).toList().size(), 2);
+    EXPECT_TRUE(textOf(pieces.at(6)).contains(u"الدعم: 0912"_s));
+    // The label, the value keeping its own direction, and the suffix, each a run of its own.
+    const QVariantMap time = pieces.at(3).toMap().value(u"items"_s).toList().at(0).toMap();
+    EXPECT_TRUE(time.value(u"rtl"_s).toBool());
+    EXPECT_EQ(textOf(time.value(u"runs"_s).toList().at(1)), u"3 ساعة"_s);
+}
+
+// The pieces are worked out at the reference base size: a change that only moves the base size
+// (the safe area, the padding, the box's height) leaves every text, size and colour of them as it
+// was and changes the unit alone; a colour changes colours only.
+TEST(CardPreview, ABaseSizeChangeLeavesThePiecesAndMovesTheUnit) {
+    CardSheetSettings s = withFields({CardField::networkName, CardField::password, CardField::timeLimit,
+                                      CardField::dataQuota, CardField::profile, CardField::price});
+    s.networkName = u"نت الحي"_s;
+    for (const QString &design :
+         {u"classic"_s, u"modern"_s, u"table"_s, u"boxes"_s, u"band"_s, u"ticket"_s}) {
+        s.templateId = design;
+        CardSheetSettings safer = s;
+        safer.layout = s.layout.copyWith({.safeAreaPt = 4});
+        safer.style.paddingPt = 6;
+        const CardPreview p = preview(s, sampleCard(), 300, 150);
+        const CardPreview q = preview(safer, sampleCard(), 300, 150);
+        ASSERT_NE(p.baseSize(), q.baseSize()) << design.toStdString();
+        EXPECT_EQ(print_studio::cardPreviewPieces(p), print_studio::cardPreviewPieces(q))
+            << design.toStdString();
+
+        CardSheetSettings recoloured = s;
+        recoloured.style.textColor = 0xFF6A1B9A;
+        const QVariantList coloured =
+            print_studio::cardPreviewPieces(preview(recoloured, sampleCard(), 300, 150));
+        EXPECT_EQ(textOf(coloured), textOf(print_studio::cardPreviewPieces(p))) << design.toStdString();
+    }
 }
 
 } // namespace
