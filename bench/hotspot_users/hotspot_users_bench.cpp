@@ -17,8 +17,8 @@
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "router_sim_thread.h"
 #include "support/bench_figures.h"
-#include "support/screen_window.h"
 #include "support/fake_account.h"
+#include "support/screen_window.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -180,8 +180,8 @@ struct UsersOnScreen {
     QQuickItem *list = nullptr;
 
     explicit UsersOnScreen(Setup &s)
-        : window(*s.container, QStringLiteral(TAVIX_BENCH_BIN_DIR), u"qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml"_s,
-                 QSize(900, 1000)) {
+        : window(*s.container, QStringLiteral(TAVIX_BENCH_BIN_DIR),
+                 u"qrc:/Tavix/HotspotUsers/HotspotUsersScreen.qml"_s, QSize(900, 1000)) {
         if (!window.root()) {
             return;
         }

@@ -12,9 +12,8 @@
 #include <QElapsedTimer>
 #include <QQuickView>
 #include <QVariantMap>
-#include <tavix/qml_imports.h>
-
 #include <memory>
+#include <tavix/qml_imports.h>
 
 namespace tavix::bench {
 

@@ -11,8 +11,8 @@
 #include "core/db/app_database.h"
 #include "features/vault/batch_details_controller.h"
 #include "support/bench_figures.h"
-#include "support/screen_window.h"
 #include "support/fake_account.h"
+#include "support/screen_window.h"
 #include "support/wait.h"
 
 #include <QAbstractListModel>
@@ -65,9 +65,9 @@ public:
                         u"i, -6), 'pw', "
                         u"'1h', 'generated', 0, 0 FROM n"_s));
 
-        m_window = std::make_unique<bench::ScreenWindow>(m_container, QStringLiteral(TAVIX_BENCH_BIN_DIR),
-                                                         u"qrc:/Tavix/Vault/BatchDetailsScreen.qml"_s,
-                                                         QSize(900, 1000), QVariantMap{{u"batchId"_s, u"B-BIG"_s}});
+        m_window = std::make_unique<bench::ScreenWindow>(
+            m_container, QStringLiteral(TAVIX_BENCH_BIN_DIR), u"qrc:/Tavix/Vault/BatchDetailsScreen.qml"_s,
+            QSize(900, 1000), QVariantMap{{u"batchId"_s, u"B-BIG"_s}});
         if (!m_window->error.isEmpty()) {
             error = m_window->error;
             return;

@@ -86,11 +86,12 @@ void LayoutStepView::onState() {
         m_suggestedFor = spec;
         QVariantList suggestions;
         for (const layout::LayoutSuggestion &s : layout::SmartLayout::suggest(spec)) {
-            suggestions.append(QVariantMap{{u"label"_s, layout_texts::suggestionLabel(s)},
-                                           {u"icon"_s, layout_texts::modeIcon(s.mode)},
-                                           {u"columns"_s, s.columns},
-                                           {u"rows"_s, s.rows},
-                                           {u"selected"_s, s.columns == spec.columns && s.rows == spec.rows}});
+            suggestions.append(
+                QVariantMap{{u"label"_s, layout_texts::suggestionLabel(s)},
+                            {u"icon"_s, layout_texts::modeIcon(s.mode)},
+                            {u"columns"_s, s.columns},
+                            {u"rows"_s, s.rows},
+                            {u"selected"_s, s.columns == spec.columns && s.rows == spec.rows}});
         }
         if (suggestions != m_suggestions) {
             m_suggestions = std::move(suggestions);
