@@ -25,6 +25,8 @@ packages=(
   python3-librouteros tshark iproute2
   # Sealed router logins: an independent AES-GCM implementation for the cross-checks.
   python3-cryptography
+  # The administration's copy buttons: a second X client reads back what reached the clipboard.
+  xclip
 )
 
 missing=()

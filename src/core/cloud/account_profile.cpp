@@ -93,6 +93,10 @@ bool AccountProfile::isLinkedToRouter() const {
     return !routerIdentity.trimmed().isEmpty() || !routerBoard.trimmed().isEmpty();
 }
 
+bool isOnline(const AccountProfile &profile, const QDateTime &now) {
+    return profile.lastSeenAt && profile.lastSeenAt->secsTo(now) / 60 <= 15;
+}
+
 bool accountMatchesAudience(const AccountProfile &profile, const QString &audience, const QString &board,
                             const QDateTime &now) {
     if (profile.guest) {
@@ -109,8 +113,7 @@ bool accountMatchesAudience(const AccountProfile &profile, const QString &audien
         return profile.disabled;
     }
     if (audience == u"online"_s) {
-        // Whole minutes, fractions dropped; a time in the future counts as now.
-        return profile.lastSeenAt && profile.lastSeenAt->secsTo(now) / 60 <= 15;
+        return isOnline(profile, now);
     }
     if (audience == u"linkedRouter"_s) {
         return profile.isLinkedToRouter();

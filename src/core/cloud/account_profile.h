@@ -52,6 +52,10 @@ struct AccountProfile {
     bool isLinkedToRouter() const;
 };
 
+// Seen no more than 15 whole minutes (fractions dropped) before `now`; a time in the future
+// counts as now. Never seen: not online.
+bool isOnline(const AccountProfile &profile, const QDateTime &now);
+
 // Whether a broadcast to `audience` ("", "all", "disabled", "online", "linkedRouter",
 // "noRouter"; others match everyone) with the router-model filter `board` reaches `profile`.
 bool accountMatchesAudience(const AccountProfile &profile, const QString &audience, const QString &board,

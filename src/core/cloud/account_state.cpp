@@ -199,9 +199,10 @@ AppConfig buildAppConfig(state::Ref &ref) {
                                        latest->value = config;
                                        deliver(config);
                                    },
-                                   [latest, deliver](std::exception_ptr) {
+                                   [latest, deliver](std::exception_ptr error) {
                                        AppConfig held = latest->value.value_or(AppConfig());
                                        held.loaded = false;
+                                       held.loadError = friendlyError(error);
                                        deliver(std::move(held));
                                    });
                            });

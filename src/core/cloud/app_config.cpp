@@ -20,6 +20,7 @@ AppConfig AppConfig::fromMap(const DocumentFields &map) {
     c.adminKeyId = text(u"adminKeyId"_s);
     c.socialLinks = SocialLink::listFrom(fieldOf(map, u"socialLinks"_s));
     c.whatsappGroupLink = text(u"whatsappGroupLink"_s);
+    c.ownerName = text(u"ownerName"_s);
     const DocumentValue &features = fieldOf(map, u"features"_s);
     if (features.isMap()) {
         const DocumentFields &switches = features.map();
@@ -51,6 +52,7 @@ DocumentFields AppConfig::toMap() const {
         {u"adminKeyId"_s, adminKeyId},
         {u"socialLinks"_s, links},
         {u"whatsappGroupLink"_s, whatsappGroupLink},
+        {u"ownerName"_s, ownerName},
         {u"features"_s, switches},
     };
 }

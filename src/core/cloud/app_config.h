@@ -32,6 +32,10 @@ struct AppConfig {
     QString adminKeyId;
     QList<SocialLink> socialLinks;
     QString whatsappGroupLink;
+    // The owner's or company's name on the support card.
+    QString ownerName;
+    // Why the last read failed, worded for the user; empty while loading and once loaded.
+    QString loadError;
 
     // Whether the switch is on: a boolean true under `key`. Absent, of another type, or while
     // the configuration has not arrived, it is off.
@@ -48,7 +52,8 @@ struct AppConfig {
 };
 
 // The polled configuration document; empty (every switch off, not loaded) until it has arrived
-// and while the cloud is not ready. After a failed read the values stay, counted as not loaded.
+// and while the cloud is not ready. After a failed read the values stay, counted as not loaded,
+// with the failure's text in `loadError` until a read succeeds.
 AppConfig buildAppConfig(state::Ref &ref);
 inline const state::StateProvider<AppConfig> appConfigProvider{QStringLiteral("appConfig"), buildAppConfig};
 

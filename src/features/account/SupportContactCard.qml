@@ -33,7 +33,8 @@ Card {
                 }
                 AppText {
                     Layout.fillWidth: true
-                    text: "للدعم والاستفسار"
+                    objectName: "supportSubtitle"
+                    text: tiles.supportSubtitle
                     textStyle: Theme.bodySmall
                     color: Theme.onSurfaceVariant
                 }

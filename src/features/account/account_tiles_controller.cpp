@@ -49,6 +49,11 @@ QString AccountTilesController::groupLink() const {
     return m_container ? supportContacts(m_container->read(cloud::appConfigProvider)).groupLink : QString();
 }
 
+QString AccountTilesController::supportSubtitle() const {
+    const QString owner = m_container ? m_container->read(cloud::appConfigProvider).ownerName.trimmed() : QString();
+    return owner.isEmpty() ? u"للدعم والاستفسار"_s : owner + u" — للدعم والاستفسار"_s;
+}
+
 // An opener that throws is a fault of its own: it goes to the handler of uncaught errors.
 template <typename Action> void guarded(Action action, const QString &what) {
     try {
@@ -97,7 +102,7 @@ void AccountTilesController::rateApp() { spawn(requestAppReview(m_container), u"
 
 void AccountTilesController::openAdministration() {
     if (staff()) {
-        navigation::AppNavigator::instance().push(QUrl(u"qrc:/Tavix/Account/AdminPanelPlaceholder.qml"_s));
+        navigation::AppNavigator::instance().push(QUrl(u"qrc:/Tavix/Account/Admin/AdminScreen.qml"_s));
     }
 }
 

@@ -22,6 +22,8 @@ class AccountTilesController : public QObject {
     Q_PROPERTY(QString whatsappNumber READ whatsappNumber NOTIFY changed)
     Q_PROPERTY(QString phoneNumber READ phoneNumber NOTIFY changed)
     Q_PROPERTY(QString groupLink READ groupLink NOTIFY changed)
+    // The support card's line under its title: the owner's name when the configuration gives one.
+    Q_PROPERTY(QString supportSubtitle READ supportSubtitle NOTIFY changed)
 public:
     explicit AccountTilesController(QObject *parent = nullptr);
     explicit AccountTilesController(state::ProviderContainer &container, QObject *parent = nullptr);
@@ -31,6 +33,7 @@ public:
     QString whatsappNumber() const;
     QString phoneNumber() const;
     QString groupLink() const;
+    QString supportSubtitle() const;
 
     Q_INVOKABLE void openWhatsapp();
     Q_INVOKABLE void callSupport();

@@ -4,6 +4,7 @@
 #include "core/cloud/document_account_repository.h"
 #include "core/cloud/field_readers.h"
 #include "core/cloud/sqlite_document_store.h"
+#include "support/logging_store.h"
 #include "support/test_clock.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
@@ -19,45 +20,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Forwards to the real store and writes one line per call that went through.
-class LoggingStore final : public DocumentStore {
-public:
-    explicit LoggingStore(std::shared_ptr<DocumentStore> inner)
-        : m_inner(std::move(inner)) {}
-
-    QCoro::Task<DocumentSnapshot> get(QString documentPath) override {
-        auto reading = m_inner->get(documentPath);
-        DocumentSnapshot snapshot = co_await std::move(reading);
-        log << u"get "_s + documentPath;
-        co_return snapshot;
-    }
-    QCoro::Task<QList<DocumentSnapshot>> query(DocumentQuery query) override {
-        const QString what = (query.parent.isEmpty() ? QString() : query.parent + u'/') + query.collectionId;
-        auto reading = m_inner->query(std::move(query));
-        QList<DocumentSnapshot> documents = co_await std::move(reading);
-        log << u"query %1 -> %2"_s.arg(what).arg(documents.size());
-        co_return documents;
-    }
-    QCoro::Task<> commit(QList<DocumentWrite> writes) override {
-        const qsizetype count = writes.size();
-        auto committing = m_inner->commit(std::move(writes));
-        co_await std::move(committing);
-        log << u"commit %1"_s.arg(count);
-    }
-
-    // The lines that mention `text`.
-    QStringList linesWith(const QString &text) const { return log.filter(text); }
-
-    QStringList log;
-
-private:
-    std::shared_ptr<DocumentStore> m_inner;
-};
-
 struct Repo {
     std::shared_ptr<db::Database> database;
     std::shared_ptr<SqliteDocumentStore> local;
-    std::shared_ptr<LoggingStore> store;
+    std::shared_ptr<test::LoggingStore> store;
     std::shared_ptr<test::TestClock> clock = std::make_shared<test::TestClock>();
     std::shared_ptr<AccountRepository> repo;
 
@@ -336,7 +302,7 @@ protected:
             test::scratchDir() + u"/repo-"_s + QString::fromLatin1(GetParam().name) + u".db"_s;
         r.database = test::waitFor(db::Database::open(path));
         r.local = std::make_shared<SqliteDocumentStore>(r.database);
-        r.store = std::make_shared<LoggingStore>(r.local);
+        r.store = std::make_shared<test::LoggingStore>(r.local);
         r.repo = makeAccountRepository(r.store, r.clock, AccountStoreKind::local);
     }
     void TearDown() override {

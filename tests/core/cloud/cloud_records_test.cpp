@@ -135,6 +135,7 @@ TEST(AppConfigRecord, DefaultsSwitchesAndSocialLinks) {
 
     const AppConfig read = AppConfig::fromMap({
         {u"minAppVersion"_s, u"70"_s},
+        {u"ownerName"_s, u"شركة النور"_s},
         {u"features"_s, DocumentFields{{u"qr_card"_s, u"true"_s}, {u"mac_block"_s, true}, {u"push"_s, 1}}},
         {u"socialLinks"_s,
          DocumentArray{DocumentFields{{u"platform"_s, u"whatsapp"_s}, {u"value"_s, u"+249 912-345 678"_s}},
@@ -144,6 +145,7 @@ TEST(AppConfigRecord, DefaultsSwitchesAndSocialLinks) {
                        u"not a map"_s}},
     });
     EXPECT_EQ(read.minAppVersion, 70);
+    EXPECT_EQ(read.ownerName, u"شركة النور"_s);
     EXPECT_FALSE(read.feature(u"qr_card"_s));
     EXPECT_TRUE(read.feature(u"mac_block"_s));
     EXPECT_FALSE(read.feature(u"push"_s));
@@ -157,7 +159,7 @@ TEST(AppConfigRecord, DefaultsSwitchesAndSocialLinks) {
               (DocumentFields{{u"platform"_s, u"facebook"_s}, {u"value"_s, u"@tavix"_s}}));
 
     const DocumentFields stored = read.toMap();
-    EXPECT_EQ(stored.size(), 12);
+    EXPECT_EQ(stored.size(), 13);
     EXPECT_EQ(stored.value(u"features"_s),
               DocumentValue(DocumentFields{{u"qr_card"_s, false}, {u"mac_block"_s, true}, {u"push"_s, false}}));
     EXPECT_EQ(AppConfig::fromMap(stored).toMap(), stored);

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(ReceiptSheet, ThePictureIs1080WideAndTwoQuickPressesShareOnce) {
     test::ScreenView screen(*container);
-    QQuickItem *root = screen.load("qrc:/Tavix/Account/AdminPanelPlaceholder.qml");
+    QQuickItem *root = screen.load("qrc:/Tavix/Account/MessagesScreen.qml");
     screen.view->show();
     OpReceipt receipt(*clock, u"user-42"_s, u"تعديل الحدود"_s,
                       {{u"الزمن"_s, u"3 ساعات"_s}, {u"البيانات"_s, u"2 GB"_s}}, u"تمّ تعديل الحدود"_s, u"   "_s);
