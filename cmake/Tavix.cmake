@@ -110,10 +110,12 @@ function(tavix_finish_application)
 endfunction()
 
 # tavix_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABELS <labels...>] [QML]
-#                [PROPERTIES <test properties...>])
+#                [PROPERTIES <test properties...>] [RUN_WITH <wrapper command...>])
 # One GoogleTest program; its cases are listed when ctest runs, each case in its own process.
+# RUN_WITH runs the program through a wrapper (xvfb-run for an X server of its own, say), when
+# its cases are listed too.
 function(tavix_add_test name)
-    cmake_parse_arguments(ARG "QML" "" "SOURCES;LINKS;LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "QML" "" "SOURCES;LINKS;LABELS;PROPERTIES;RUN_WITH" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tavix_test_main tavix_warnings ${ARG_LINKS}
                           GTest::gtest GTest::gmock)
@@ -121,6 +123,9 @@ function(tavix_add_test name)
         target_link_libraries(${name} PRIVATE tavix_qml_imports)
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+    if(ARG_RUN_WITH)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_RUN_WITH}")
+    endif()
     set(_labels ${ARG_LABELS})
     if(NOT _labels)
         set(_labels unit)

@@ -34,6 +34,14 @@ protected:
         QQuickItem *p = panel(screen);
         return p && p->isVisible() ? p->property("count").toInt() : 0;
     }
+    // The swipe view's page at `index`; its pages are no QObject children of the view.
+    QQuickItem *page(test::ScreenView &screen, int index) {
+        QQuickItem *item = nullptr;
+        if (QQuickItem *pages = screen.find("adminPages")) {
+            QMetaObject::invokeMethod(pages, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        }
+        return item;
+    }
     // One profile poll.
     void profilePoll() {
         clock->advance(10s);
@@ -66,9 +74,10 @@ TEST_F(Panel, TheAccountsEntryOpensThePanelOfTheRole) {
                            "adminPage_features", "adminPage_settings"};
     for (int i = 0; i < 5; ++i) {
         screen.find("adminTabBar")->setProperty("currentIndex", i);
-        QQuickItem *page = screen.find(pages[i]);
-        ASSERT_NE(page, nullptr) << pages[i];
-        ASSERT_TRUE(test::waitUntil([&] { return page->property("item").value<QObject *>() != nullptr; }))
+        QQuickItem *shown = page(screen, i);
+        ASSERT_NE(shown, nullptr) << pages[i];
+        EXPECT_EQ(shown->objectName(), QString::fromLatin1(pages[i]));
+        ASSERT_TRUE(test::waitUntil([&] { return shown->property("item").value<QObject *>() != nullptr; }))
             << pages[i] << " builds";
     }
     EXPECT_EQ(panel(screen)->property("currentIndex").toInt(), 4);
@@ -79,7 +88,8 @@ TEST_F(Panel, TheAccountsEntryOpensThePanelOfTheRole) {
     profilePoll();
     ASSERT_TRUE(test::waitUntil([&] { return tabCount(screen) == 2; }));
     EXPECT_EQ(panel(screen)->property("currentIndex").toInt(), 0);
-    EXPECT_EQ(screen.find("adminPage_settings"), nullptr);
+    EXPECT_EQ(page(screen, 0)->objectName(), u"adminPage_users"_s);
+    EXPECT_EQ(page(screen, 2), nullptr);
 
     test::waitFor(repository()->setUserRole(owner, UserRole::operator_));
     profilePoll();
