@@ -193,6 +193,28 @@ void editOne(QQuickItem *root) {
     });
 }
 
+// One card given 1.5 GB and applied: the snack over the screen tells what changed.
+void applyDataEdit(QQuickItem *root) {
+    openEditor(root, {u"83921731"_s}, [](hotspot::CardEditSheetController &editor) {
+        QObject::connect(&editor, &hotspot::CardEditSheetController::confirmRequested, &editor,
+                         [e = &editor] {
+                             QMetaObject::invokeMethod(
+                                 e, [e] { e->answerConfirm(true); }, Qt::QueuedConnection);
+                         });
+        editor.setDataMode(1);
+        editor.setDataText(u"1.5"_s);
+    });
+    if (QObject *apply = findObject(root, u"applyButton"_s)) {
+        QMetaObject::invokeMethod(apply, "clicked");
+    }
+    pause(1500);
+    // The receipt that follows would cover the screen; the snack stays.
+    if (QObject *receipt = findObject(root, u"receiptSheet"_s)) {
+        QMetaObject::invokeMethod(receipt, "close");
+    }
+    pause(400);
+}
+
 void confirmEditOfMany(QQuickItem *root) {
     openEditor(root, {u"66059876"_s, u"83921731"_s, u"77102017"_s}, [](hotspot::CardEditSheetController &editor) {
         editor.setTimeUnit(2);
@@ -220,6 +242,7 @@ std::vector<Page> hotspotUsersPages() {
         {u"hotspot-bulk-delete-confirm"_s, frame(), usersScreen(), 1100, usersScene, typeBulkCount, 760},
         {u"card-editor"_s, frame(), usersScreen(), 1300, usersScene, editOne, 760},
         {u"card-editor-confirm"_s, frame(), usersScreen(), 1100, usersScene, confirmEditOfMany, 760},
+        {u"card-editor-applied"_s, frame(), usersScreen(), 1100, usersScene, applyDataEdit, 760},
     };
 }
 

@@ -64,7 +64,7 @@ QString RootController::problemKind() const {
 }
 
 QString RootController::cloudInitError() {
-    return cloud::CloudBootstrap::lastInitError().value_or(u"لم تُسجَّل رسالة خطأ — غالباً الملف مفقود."_s);
+    return cloud::CloudBootstrap::initErrorText();
 }
 
 void RootController::evaluate() {

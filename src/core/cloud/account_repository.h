@@ -15,6 +15,7 @@
 #include "core/cloud/cloud_records.h"
 #include "core/cloud/live_data.h"
 #include "core/cloud/router_secret.h"
+#include "core/utils/paged.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -58,9 +59,10 @@ public:
     virtual LiveStream<QMap<QString, QString>> watchAdminNotes() = 0;
     // Newest first, at most `limit`.
     virtual LiveStream<QList<AccountProfile>> watchRecentUsers(int limit) = 0;
-    // Every account up to 10000, newest first; `limit` does not narrow the query (see the
-    // implementation).
-    virtual LiveStream<QList<AccountProfile>> watchAllUsers(int limit) = 0;
+    // Every account up to 10000, newest first, cut to `limit` (none when 0 or less); the page
+    // tells whether more accounts exist than it holds. `limit` does not narrow the query (see
+    // the implementation).
+    virtual LiveStream<Paged<AccountProfile>> watchAllUsers(int limit) = 0;
 
     // ---- messages and broadcasts ----
     // Newest 100. Every 10 s.

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace tavix::cloud {
 
 namespace {
@@ -46,6 +48,11 @@ QCoro::Task<bool> CloudBootstrap::init() {
 }
 
 std::optional<QString> CloudBootstrap::lastInitError() { return bootstrapState().lastError; }
+
+QString CloudBootstrap::initErrorText() {
+    return lastInitError().value_or(
+        u"لم تُسجَّل رسالة خطأ — غالباً لم يُضبط TAVIX_CLOUD_PROJECT_ID أو TAVIX_CLOUD_API_KEY عند بناء التطبيق."_s);
+}
 
 std::shared_ptr<const CloudApp> CloudBootstrap::app() { return bootstrapState().app; }
 

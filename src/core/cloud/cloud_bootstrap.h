@@ -38,6 +38,8 @@ public:
 
     static QCoro::Task<bool> init();
     static std::optional<QString> lastInitError();
+    // The last failure's text for the user, or what is most likely missing when none was kept.
+    static QString initErrorText();
     // The started client; none before a successful start. The initializer sets it.
     static std::shared_ptr<const CloudApp> app();
     static void setApp(std::shared_ptr<const CloudApp> app);

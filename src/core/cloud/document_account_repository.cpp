@@ -444,18 +444,17 @@ LiveStream<QList<AccountProfile>> DocumentAccountRepository::watchRecentUsers(in
 }
 
 // The query reads every account up to 10000 whatever the caller's limit, so that "newest
-// first" is over all of them; the sorted list is then cut to the limit (none when 0 or less).
-// The caller learns that more exist when the list holds exactly its limit.
-LiveStream<QList<AccountProfile>> DocumentAccountRepository::watchAllUsers(int limit) {
-    return LiveData::query<QList<AccountProfile>>(
+// first" is over all of them; the sorted list is then cut to the limit (none when 0 or less),
+// and the page says whether any account was cut off.
+LiveStream<Paged<AccountProfile>> DocumentAccountRepository::watchAllUsers(int limit) {
+    return LiveData::query<Paged<AccountProfile>>(
         m_store, DocumentQuery::collection(u"users"_s).orderById().limitTo(allUsersLimit),
         [limit](const QList<DocumentSnapshot> &documents) {
             QList<AccountProfile> profiles = safeProfiles(documents);
             sortAccountsByNewest(profiles);
-            if (limit > 0 && profiles.size() > limit) {
-                profiles.resize(limit);
-            }
-            return profiles;
+            std::vector<AccountProfile> rows(profiles.cbegin(), profiles.cend());
+            const int shown = limit > 0 ? limit : int(rows.size());
+            return Paged<AccountProfile>::fromOverfetch(std::move(rows), shown);
         },
         m_clock);
 }

@@ -29,7 +29,7 @@ public:
     QCoro::Task<> adminSetUserMeta(QString uid, QString adminNote) override;
     LiveStream<QMap<QString, QString>> watchAdminNotes() override;
     LiveStream<QList<AccountProfile>> watchRecentUsers(int limit) override;
-    LiveStream<QList<AccountProfile>> watchAllUsers(int limit) override;
+    LiveStream<Paged<AccountProfile>> watchAllUsers(int limit) override;
 
     LiveStream<QList<UserMessage>> watchMessages(QString uid) override;
     QCoro::Task<> markMessageRead(QString uid, QString messageId) override;

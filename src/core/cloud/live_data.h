@@ -10,10 +10,10 @@
 //   handle.reset(); // stops polling; a read in flight delivers nothing
 //
 // Reads may overlap (a tick never waits for the read before it). A read that started before
-// the read behind the last event (value or error) is dropped when it completes, so older data
-// never replace newer ones. After an error the next successful read is delivered even when its
-// data equal those delivered before the error, so a listener never stays on an error while
-// reads succeed.
+// the newest read completed so far is dropped when it completes, whatever that newer read
+// found (also unchanged data), so older data never replace newer ones. After an error the
+// next successful read is delivered even when its data equal those delivered before the
+// error, so a listener never stays on an error while reads succeed.
 
 #include "core/cloud/document_store.h"
 #include "core/utils/app_clock.h"
@@ -112,9 +112,10 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        if (self->m_cancelled || number < self->m_lastEvent) {
+        if (self->m_cancelled || number < self->m_newestCompleted) {
             co_return;
         }
+        self->m_newestCompleted = number;
         if (result) {
             if (self->m_lastSignature == result->signature) {
                 co_return;
@@ -127,7 +128,6 @@ private:
             }
             if (value) {
                 self->m_lastSignature = result->signature;
-                self->m_lastEvent = number;
                 if (self->m_onValue) {
                     self->m_onValue(*value);
                 }
@@ -135,7 +135,6 @@ private:
             }
         }
         self->m_lastSignature.reset();
-        self->m_lastEvent = number;
         if (self->m_onError) {
             self->m_onError(error);
         }
@@ -150,7 +149,8 @@ private:
     QMetaObject::Connection m_refresh;
     std::optional<QString> m_lastSignature;
     quint64 m_started = 0;
-    quint64 m_lastEvent = 0;
+    // The start number of the newest read that has completed.
+    quint64 m_newestCompleted = 0;
     bool m_cancelled = false;
 };
 } // namespace detail

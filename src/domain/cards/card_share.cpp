@@ -82,24 +82,27 @@ QString CardShareFormatter::dataLimitText(const HotspotCard &card, const CardBat
     return {};
 }
 
+// Every value sits in a directional isolate: in the right-to-left line a Latin value keeps its
+// own order ("MO-1234", "1.5 GB", "+20 100 123 4567", an address without a scheme) and an
+// Arabic one its own.
 QString CardShareFormatter::message(const HotspotCard &card, const settings::NetworkIdentity &identity,
                                     const CardBatch *batch) {
     QStringList lines;
     const QString network = identity.networkName.trimmed();
     if (!network.isEmpty()) {
-        lines.append(u"شبكة "_s + network);
+        lines.append(u"شبكة "_s + isolated(network));
     }
-    lines.append(u"اسم المستخدم: "_s + card.username);
+    lines.append(u"اسم المستخدم: "_s + isolated(card.username));
     if (!card.password.isEmpty() && card.password != card.username) {
-        lines.append(u"كلمة المرور: "_s + card.password);
+        lines.append(u"كلمة المرور: "_s + isolated(card.password));
     }
     const QString data = dataLimitText(card, batch);
     if (!data.isEmpty()) {
-        lines.append(u"السعة: "_s + data);
+        lines.append(u"السعة: "_s + isolated(data));
     }
     const QString time = timeLimitText(card, batch);
     if (!time.isEmpty()) {
-        QString line = u"المدة: "_s + time;
+        QString line = u"المدة: "_s + isolated(time);
         if (batch) {
             line += u" ("_s + card_time_mode::detailLabel(batch->timeMode) + u')';
         }
@@ -107,18 +110,18 @@ QString CardShareFormatter::message(const HotspotCard &card, const settings::Net
     }
     const QString expiry = card.expiry.trimmed();
     if (!expiry.isEmpty()) {
-        lines.append(u"الصلاحية: "_s + expiry);
+        lines.append(u"الصلاحية: "_s + isolated(expiry));
     }
     if (card.price > 0) {
-        lines.append(u"السعر: "_s + fmtMoney(card.price, identity.currency));
+        lines.append(u"السعر: "_s + isolated(fmtMoney(card.price, identity.currency)));
     }
     const QString login = identity.loginUrl.trimmed();
     if (!login.isEmpty()) {
-        lines.append(u"رابط الدخول: "_s + login);
+        lines.append(u"رابط الدخول: "_s + isolated(login));
     }
     const QString phone = identity.phone.trimmed();
     if (!phone.isEmpty()) {
-        lines.append(u"الدعم: "_s + phone);
+        lines.append(u"الدعم: "_s + isolated(phone));
     }
     return lines.join(u'\n');
 }

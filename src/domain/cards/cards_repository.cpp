@@ -15,6 +15,12 @@ namespace rv = record_values;
 
 namespace {
 
+// A demonstration batch was never written to a router: its names, however they collide with a
+// real router user's, are never queued for removal.
+bool isDemoBatch(const db::Row &batch) {
+    return batch.integer(u"is_demo") == 1;
+}
+
 // The first column of every row, as a set of user names.
 QCoro::Task<QSet<QString>> usernameSet(std::shared_ptr<db::Database> db, QString sql) {
     QSet<QString> names;
@@ -644,8 +650,9 @@ QCoro::Task<qint64> CardsRepository::deleteBatch(QString id, bool queueRouterRem
     auto work = [this, id, queueRouterRemoval](db::Transaction txn) -> QCoro::Task<qint64> {
         qint64 queued = 0;
         if (queueRouterRemoval) {
-            std::optional<db::Row> batch = co_await txn.queryFirst(u"SELECT router_id FROM batches WHERE id = ?"_s, sqlArgs(id));
-            if (batch) {
+            std::optional<db::Row> batch = co_await txn.queryFirst(
+                u"SELECT router_id, is_demo FROM batches WHERE id = ?"_s, sqlArgs(id));
+            if (batch && !isDemoBatch(*batch)) {
                 QStringList names;
                 const db::Rows fetched = co_await txn.query(u"SELECT username FROM cards WHERE batch_id = ?"_s, sqlArgs(id));
                 for (const db::Row &row : fetched) {
@@ -687,9 +694,9 @@ QCoro::Task<qint64> CardsRepository::deleteCards(QStringList ids, bool queueRout
         }
         if (queueRouterRemovals) {
             for (const QString &batchId : batchOrder) {
-                std::optional<db::Row> batch =
-                    co_await txn.queryFirst(u"SELECT router_id FROM batches WHERE id = ?"_s, sqlArgs(batchId));
-                if (batch) {
+                std::optional<db::Row> batch = co_await txn.queryFirst(
+                    u"SELECT router_id, is_demo FROM batches WHERE id = ?"_s, sqlArgs(batchId));
+                if (batch && !isDemoBatch(*batch)) {
                     co_await addPendingRemovals(namesByBatch.value(batchId), batch->text(u"router_id"), txn);
                 }
             }

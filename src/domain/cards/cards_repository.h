@@ -104,7 +104,10 @@ public:
     QCoro::Task<qint64> transition(QStringList ids, CardStatus target, QDateTime at, SaleDetails sale = {},
                                    std::optional<db::Executor> txn = std::nullopt);
     QCoro::Task<qint64> markRouterDeleted(QStringList names, QDateTime at);
-    QCoro::Task<qint64> deleteBatch(QString id, bool queueRouterRemoval);
+    // Both queue the deleted cards' names for removal from their batch's router when asked,
+    // except the cards of demonstration batches, whose names are never queued. deleteBatch
+    // returns the number of names queued, deleteCards the number of cards deleted.
+    QCoro::Task<qint64> deleteBatch(QString id, bool queueRouterRemoval = true);
     QCoro::Task<qint64> deleteCards(QStringList ids, bool queueRouterRemovals = true);
     QCoro::Task<> deleteRouterData(QString routerId, db::Executor txn);
 

@@ -19,7 +19,7 @@ QString CloudSetupController::whatHappened() {
 }
 
 QString CloudSetupController::errorText() {
-    return cloud::CloudBootstrap::lastInitError().value_or(u"لم تُسجَّل رسالة خطأ — غالباً الملف مفقود."_s);
+    return cloud::CloudBootstrap::initErrorText();
 }
 
 QVariantList CloudSetupController::steps() {

@@ -35,6 +35,16 @@ void RouterSecretsController::setUid(const QString &uid) {
     m_uid = uid;
     m_started = true;
     Q_EMIT changed();
+    if (m_container) {
+        // The role comes with the profile, which may still be on its way: a sheet waiting for
+        // it, or refused before it came, reads again once it is known.
+        m_profileSubscription = m_container->listen(cloud::myProfileStreamProvider, [this] {
+            if (m_waitingForRole || m_refused) {
+                m_refused = false;
+                spawn(load(), u"router secrets"_s);
+            }
+        });
+    }
     spawn(load(), u"router secrets"_s);
 }
 
@@ -43,6 +53,7 @@ QCoro::Task<> RouterSecretsController::load() {
     QPointer<state::ProviderContainer> container = m_container;
     QList<cloud::RouterSecret> secrets;
     QString error;
+    m_waitingForRole = false;
     try {
         if (!container) {
             throw cloud::AccountException(cloud::cloudNotReadyText());
@@ -50,7 +61,15 @@ QCoro::Task<> RouterSecretsController::load() {
         const std::optional<QString> signedIn =
             container->read(cloud::authUidProvider).value().value_or(std::nullopt);
         // Only the administration opens another account's logins.
+        if (signedIn && m_uid != *signedIn && !container->read(cloud::isStaffProvider)) {
+            const cloud::ProfileStream &profile = container->read(cloud::myProfileStreamProvider);
+            if (profile.isLoading() && !profile.value()) {
+                m_waitingForRole = true;
+                co_return;
+            }
+        }
         if (!signedIn || (m_uid != *signedIn && !container->read(cloud::isStaffProvider))) {
+            m_refused = true;
             throw cloud::AccountException(u"لا يمكنك عرض كلمات مرور حساب آخر"_s, u"permission-denied"_s);
         }
         std::shared_ptr<cloud::AccountRepository> repository = container->read(cloud::accountRepositoryProvider);
@@ -64,6 +83,7 @@ QCoro::Task<> RouterSecretsController::load() {
     if (error.isEmpty()) {
         m_secrets = secrets;
         m_loaded = true;
+        m_errorText.clear();
     } else {
         m_errorText = error;
     }

@@ -16,7 +16,7 @@ namespace tavix::account {
 
 // The router logins saved in one account, read once when the sheet opens: each password shows
 // only on request, and every reveal is written to the audit log. Another account's logins open
-// only for staff.
+// only for staff; the sheet follows the signed-in profile's role as it is read.
 class RouterSecretsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -56,6 +56,10 @@ private:
     QString m_errorText;
     QList<cloud::RouterSecret> m_secrets;
     QSet<QString> m_shown;
+    // Another account's sheet opened before the profile (and so the role) was read.
+    bool m_waitingForRole = false;
+    bool m_refused = false;
+    state::Subscription m_profileSubscription;
 };
 
 } // namespace tavix::account

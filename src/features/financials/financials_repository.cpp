@@ -5,6 +5,8 @@
 #include "core/utils/formatters.h"
 #include "domain/cards/cards_repository.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace tavix::financials {
@@ -35,6 +37,12 @@ FinancialsRepository::FinancialsRepository(std::shared_ptr<db::Database> databas
     : m_db(std::move(database))
     , m_guestCheck(std::move(guestCheck))
     , m_viewRouter(std::move(viewRouter)) {}
+
+void ensureCommissionInRange(double percent) {
+    if (!std::isfinite(percent) || percent < 0 || percent > 100) {
+        throw ArgumentError(u"نسبة العمولة يجب أن تكون بين 0 و 100"_s);
+    }
+}
 
 const QStringList &FinancialsRepository::updatableResellerColumns() {
     static const QStringList columns{u"name"_s, u"phone"_s, u"commission_pct"_s, u"active"_s};
@@ -100,6 +108,11 @@ QCoro::Task<> FinancialsRepository::updateReseller(QString resellerId, QVariantM
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         if (!updatableResellerColumns().contains(it.key())) {
             throw ArgumentError(u"لا يمكن تعديل الحقل «"_s + it.key() + u"» للموزّع"_s);
+        }
+        if (it.key() == u"commission_pct"_s) {
+            bool number = false;
+            const double percent = it.value().toDouble(&number);
+            ensureCommissionInRange(number ? percent : qQNaN());
         }
         assignments.append(it.key() + u" = ?"_s);
         args.append(it.value());

@@ -18,6 +18,9 @@
 
 namespace tavix::financials {
 
+// Refuses a reseller's commission that is not a percent from 0 to 100 (ArgumentError).
+void ensureCommissionInRange(double percent);
+
 // The sales ledger and the resellers in the local database. Reads show the router in view (none:
 // every router); rows without a router are global: they are listed for every router and counted
 // in no router's revenue. Every sum and grouping is done by SQLite. Writes run in the caller's
@@ -46,7 +49,8 @@ public:
     QCoro::Task<> adjustBalance(QString resellerId, double amount, db::Executor txn);
     QCoro::Task<> insertReseller(Reseller reseller, db::Executor txn);
     // Changes the given columns of one reseller, on the database itself; any column outside
-    // updatableResellerColumns() is refused before anything is written.
+    // updatableResellerColumns(), and a commission outside 0 to 100, is refused before
+    // anything is written.
     QCoro::Task<> updateReseller(QString resellerId, QVariantMap values);
 
     // ---- reads ----

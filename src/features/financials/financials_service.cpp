@@ -457,9 +457,7 @@ QCoro::Task<Reseller> FinancialsService::createReseller(QString name, QString ph
     if (name.trimmed().isEmpty()) {
         throw ArgumentError(u"اسم الموزّع مطلوب"_s);
     }
-    if (!std::isfinite(commissionPct) || commissionPct < 0 || commissionPct > 100) {
-        throw ArgumentError(u"نسبة العمولة يجب أن تكون بين 0 و 100"_s);
-    }
+    ensureCommissionInRange(commissionPct);
     if (!std::isfinite(openingBalance) || openingBalance < 0) {
         throw ArgumentError(u"الرصيد الافتتاحي لا يمكن أن يكون سالباً"_s);
     }

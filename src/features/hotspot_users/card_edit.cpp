@@ -47,8 +47,8 @@ TimeStep planTime(CardEditPlan &plan, const HotspotUserView &view, const CardEdi
             const QDateTime start = v >= 1 ? expires->addSecs(-v) : now;
             const QDateTime end = set ? start.addSecs(*set) : std::max(*expires, now).addSecs(add);
             plan.comment = ValidityMarkers::withMarkers(user.comment, n, end.toSecsSinceEpoch());
-            plan.changes << u"الزمن: "_s + label(n) + u" من أول دخول — ينتهي "_s + fmtDateTime(end) + u" ("_s + by +
-                                u")"_s;
+            plan.changes << u"الزمن: "_s + label(n) + u" من أول دخول — ينتهي "_s +
+                                isolated(fmtDateTime(end)) + u" ("_s + by + u")"_s;
             if (end <= now) {
                 plan.warning = u"المدة الجديدة منتهية بالفعل — سيُعطَّل الكارت عند أول تشغيل للسكربت"_s;
             }
@@ -66,7 +66,7 @@ TimeStep planTime(CardEditPlan &plan, const HotspotUserView &view, const CardEdi
         plan.limitUptime = routerDuration(minutes * 60 + (started ? view.uptime().count() : 0));
         if (started) {
             plan.changes << u"الزمن المتبقي: "_s + QString::number(minutes) + u" دقيقة — ينتهي "_s +
-                                fmtDateTime(now.addSecs(minutes * 60)) + u" ("_s + by + u")"_s;
+                                isolated(fmtDateTime(now.addSecs(minutes * 60))) + u" ("_s + by + u")"_s;
         } else {
             plan.changes << u"الزمن: "_s + QString::number(minutes) + u" دقيقة من أول دخول (لم يبدأ بعد — "_s + by +
                                 u")"_s;
@@ -88,7 +88,8 @@ TimeStep planTime(CardEditPlan &plan, const HotspotUserView &view, const CardEdi
         }
         step.reEnable = user.disabled && !edit.disabled && used < limit;
         plan.timeLimit = label(limit);
-        plan.changes << u"الزمن: limit-uptime = "_s + routerDuration(limit) + u" (وقت اتصال فعلي — "_s + by + u")"_s;
+        plan.changes << u"الزمن: "_s + isolated(u"limit-uptime = "_s + routerDuration(limit)) +
+                            u" (وقت اتصال فعلي — "_s + by + u")"_s;
         if (set && used >= limit) {
             plan.warning = u"المستهلك ("_s + fmtDuration(std::chrono::seconds(used)) +
                            u") يساوي المدة الجديدة أو يتجاوزها — صفّر العدّادات ليعمل الكارت"_s;
@@ -104,9 +105,9 @@ void planData(CardEditPlan &plan, const HotspotUserView &view, const CardEdit &e
         0, edit.setBytes ? *edit.setBytes : view.user().limitBytesTotal.value_or(0) + edit.addBytes.value_or(0));
     plan.limitBytesTotal = bytes;
     plan.dataQuota = dataLabelOf(bytes);
-    plan.changes << (bytes > 0 ? u"السعة: "_s + fmtBytes(double(bytes)) : u"السعة: بلا حد"_s);
+    plan.changes << (bytes > 0 ? u"السعة: "_s + isolated(fmtBytes(double(bytes))) : u"السعة: بلا حد"_s);
     if (bytes > 0 && view.bytes() >= bytes && !plan.warning) {
-        plan.warning = u"المستهلك ("_s + fmtBytes(double(view.bytes())) +
+        plan.warning = u"المستهلك ("_s + isolated(fmtBytes(double(view.bytes()))) +
                        u") يساوي السعة الجديدة أو يتجاوزها — صفّر العدّادات"_s;
     }
 }
@@ -188,7 +189,7 @@ CardEditPlan CardEditPlan::of(const HotspotUserView &view, const CardEdit &edit,
     }
     if (edit.profile && *edit.profile != user.profile) {
         plan.profile = edit.profile;
-        plan.changes << u"البروفايل: "_s + user.profile + u" ← "_s + *edit.profile;
+        plan.changes << u"البروفايل: "_s + isolated(user.profile) + u" ← "_s + isolated(*edit.profile);
     }
     if (edit.password && !edit.password->isEmpty()) {
         plan.password = edit.password;

@@ -2,6 +2,7 @@
 
 #include "core/utils/app_clock.h"
 #include "core/utils/shared_task.h"
+#include "core/utils/tasks.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -138,7 +139,7 @@ QCoro::Task<> PlatformNotificationService::scheduleOnce(QDateTime at, int id, QS
             return;
         }
         service->m_scheduled.remove(id);
-        service->show(id, title, body, channel);
+        spawn(service->show(id, title, body, channel), u"scheduled notice"_s);
     });
     timer->start(std::chrono::milliseconds(delay));
     // Replacing an earlier schedule of this id stops its timer.

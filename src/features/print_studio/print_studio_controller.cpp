@@ -315,6 +315,10 @@ QCoro::Task<> PrintStudioController::setImage(bool logo, std::optional<QByteArra
     if (!*alive) {
         co_return;
     }
+    // Until the stored design names the new picture, it still names the previous one.
+    if (m_settingsWriteFailure) {
+        std::rethrow_exception(m_settingsWriteFailure);
+    }
     co_await deleteImageIfUnused(previous);
 }
 
@@ -446,10 +450,16 @@ QCoro::Task<> PrintStudioController::writeSettings() {
         }
         std::shared_ptr<settings::SettingsStore> store = m_container->read(settings::settingsStoreProvider);
         const QString text = m_state.settings.toJsonString();
-        co_await quietSet(store, settingsKey, text);
+        std::exception_ptr failure;
+        try {
+            co_await store->set(settingsKey, text);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!*alive) {
             co_return;
         }
+        m_settingsWriteFailure = failure;
     } while (m_settingsDirty);
     m_settingsWriting = false;
     Q_EMIT settingsWriteFinished();

@@ -14,7 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +47,8 @@ public:
     void resetTweaks();
     void applyIdentity(const settings::NetworkIdentity &identity);
     QCoro::Task<> saveIdentityAsDefault();
+    // A new picture (or none) for the design; the previous picture's file goes once the stored
+    // design no longer names it. A failed write of the design is thrown, the previous file kept.
     QCoro::Task<> setLogo(std::optional<QByteArray> bytes, QString ext = QStringLiteral("img"));
     QCoro::Task<> setBackground(std::optional<QByteArray> bytes, QString ext = QStringLiteral("img"));
     QCoro::Task<> setTimeMode(CardTimeMode mode);
@@ -118,6 +120,8 @@ private:
     bool m_settingsWriteQueued = false;
     bool m_settingsWriting = false;
     bool m_settingsDirty = false;
+    // The failure of the last design write, none once one has succeeded.
+    std::exception_ptr m_settingsWriteFailure;
     std::vector<state::Subscription> m_subscriptions;
     std::vector<QMetaObject::Connection> m_connections;
 };

@@ -811,17 +811,15 @@ QCoro::Task<> BatchDetailsController::runDelete() {
         co_return;
     }
     const QStringList ids = m_selection;
-    const std::optional<CardBatch> b = batch();
-    const bool queue = !(b && b->isDemo);
     const QString batchId = m_batchId;
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<BatchDetailsController> self(this);
     QPointer<state::ProviderContainer> container = m_container;
-    auto action = [ids, queue, batchId, alive, self, container]() -> QCoro::Task<> {
+    auto action = [ids, batchId, alive, self, container]() -> QCoro::Task<> {
         std::shared_ptr<security::EmergencyLock> lock = container->read(security::emergencyLockProvider);
         co_await lock->ensureUnlocked(u"حذف كروت"_s);
         std::shared_ptr<cards::CardsRepository> store = container->read(cards::cardsRepositoryProvider);
-        const qint64 n = co_await store->deleteCards(ids, queue);
+        const qint64 n = co_await store->deleteCards(ids);
         std::shared_ptr<audit::AuditLog> log = container->read(audit::auditLogProvider);
         const QJsonObject details{{u"deletedCards"_s, n}};
         co_await log->record(audit::AuditAction::batchDeleted, u"batch"_s, batchId, details);
@@ -1147,7 +1145,7 @@ QCoro::Task<> BatchDetailsController::runDeleteBatch() {
         std::shared_ptr<security::EmergencyLock> lock = container->read(security::emergencyLockProvider);
         co_await lock->ensureUnlocked(u"حذف دفعة"_s);
         std::shared_ptr<cards::CardsRepository> store = container->read(cards::cardsRepositoryProvider);
-        const qint64 queued = co_await store->deleteBatch(current.id, !current.isDemo);
+        const qint64 queued = co_await store->deleteBatch(current.id);
         std::shared_ptr<audit::AuditLog> log = container->read(audit::auditLogProvider);
         const QJsonObject details{{u"count"_s, current.cardCount}, {u"pendingRouterRemovals"_s, queued}};
         co_await log->record(audit::AuditAction::batchDeleted, u"batch"_s, current.id, details);

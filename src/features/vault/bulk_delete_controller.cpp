@@ -234,7 +234,7 @@ QCoro::Task<> BulkDeleteController::runDelete() {
     try {
         std::shared_ptr<security::EmergencyLock> lock = container->read(security::emergencyLockProvider);
         co_await lock->ensureUnlocked(u"حذف كروت"_s);
-        deleted = co_await store->deleteCards(ids, true);
+        deleted = co_await store->deleteCards(ids);
         cards::bumpVaultVersion(*container);
         cards::bumpFinanceVersion(*container);
         if (*alive) {

@@ -40,7 +40,7 @@ QCoro::Task<DemoCleanupResult> DemoCleanupService::deleteBatches(QList<CardBatch
     }
     DemoCleanupResult result;
     for (const CardBatch &batch : batches) {
-        const qint64 queued = co_await m_store->deleteBatch(batch.id, !batch.isDemo);
+        const qint64 queued = co_await m_store->deleteBatch(batch.id);
         if (m_audit) {
             const QJsonObject details{{u"count"_s, batch.cardCount},
                                       {u"cleanup"_s, true},

@@ -255,16 +255,25 @@ const Case cases[] = {
          }
          r.seed(u"users/broken"_s, {{u"email"_s, u"b@x.io"_s}, {u"appBuild"_s, u"1e999"_s}});
          QStringList newest;
-         for (const AccountProfile &user : r.run(r.repo->watchAllUsers(3).first())) {
+         const Paged<AccountProfile> three = r.run(r.repo->watchAllUsers(3).first());
+         for (const AccountProfile &user : three.items()) {
              newest << user.uid;
          }
          EXPECT_EQ(newest, (QStringList{u"n3"_s, u"n2"_s, u"n1"_s}));
+         EXPECT_TRUE(three.hasMore());
          QStringList everyone;
-         for (const AccountProfile &user : r.run(r.repo->watchAllUsers(1000).first())) {
+         const Paged<AccountProfile> all = r.run(r.repo->watchAllUsers(1000).first());
+         for (const AccountProfile &user : all.items()) {
              everyone << user.uid + u'=' + user.email;
          }
          EXPECT_EQ(everyone.last(), u"broken=b@x.io"_s); // the minimal profile, without a date, goes last
          EXPECT_EQ(everyone.size(), 6);
+         // Six accounts: a limit of six has loaded them all, five has not.
+         for (const auto &[limit, more] : {std::pair{6, false}, std::pair{5, true}, std::pair{0, false}}) {
+             const Paged<AccountProfile> page = r.run(r.repo->watchAllUsers(limit).first());
+             EXPECT_EQ(page.hasMore(), more) << limit;
+             EXPECT_EQ(page.items().size(), limit > 0 ? size_t(limit) : 6u) << limit;
+         }
          EXPECT_EQ(r.run(r.repo->watchRecentUsers(2).first()).size(), 2);
      }},
     {"RouterProfilesAndSealedLogins",

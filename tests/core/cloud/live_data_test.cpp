@@ -170,6 +170,25 @@ TEST_F(LiveDataTest, ASlowReadNeitherDelaysTicksNorOverwritesNewerData) {
     EXPECT_EQ(events, (QStringList{u"B"_s, u"C"_s}));
 }
 
+// The newer read finds what was delivered already; the older one, answering after it, brings
+// data the store no longer holds.
+TEST_F(LiveDataTest, AnOlderReadIsDroppedAfterANewerOneFoundNothingNew) {
+    LiveHandle handle = listen();
+    store.held = true;
+    advance(20s);
+    advance(20s);
+    ASSERT_EQ(store.waiting(), 2u);
+    store.complete(1, u"a"_s);
+    store.complete(0, u"old"_s);
+    EXPECT_EQ(events, QStringList{u"A"_s});
+    // A failure of an older read is dropped the same way.
+    advance(20s);
+    advance(20s);
+    store.complete(1, u"a"_s);
+    store.complete(0, QString(), /*failing=*/true);
+    EXPECT_EQ(events, QStringList{u"A"_s});
+}
+
 TEST_F(LiveDataTest, ErrorsKeepPollingAndTheNextGoodReadEmitsEvenIfUnchanged) {
     LiveHandle handle = listen();
     store.fails = true;

@@ -9,6 +9,7 @@
 #include "infrastructure/mikrotik/hotspot_records.h"
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "support/test_clock.h"
+#include "support/visual_order.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -147,10 +148,14 @@ TEST(CardShare, LinesAppearOnlyWithTheirValues) {
     batch.limitBytesTotal = 1'610'612'736;
     batch.timeMode = CardTimeMode::Continuous;
 
+    const auto is = [](const QString &label, const QString &value) { return label + isolated(value); };
     EXPECT_EQ(CardShareFormatter::message(card, identity, &batch),
-              u"شبكة شبكة النور\nاسم المستخدم: u1\nكلمة المرور: p1\nالسعة: 1.5 GB\n"
-              u"المدة: يوم وساعتان (متواصلة من أول دخول)\nالصلاحية: 2026-12-31\nالسعر: 1,500.50 ج\n"
-              u"رابط الدخول: http://login.net\nالدعم: 0100"_s);
+              QStringList({is(u"شبكة "_s, u"شبكة النور"_s), is(u"اسم المستخدم: "_s, u"u1"_s),
+                           is(u"كلمة المرور: "_s, u"p1"_s), is(u"السعة: "_s, u"1.5 GB"_s),
+                           is(u"المدة: "_s, u"يوم وساعتان"_s) + u" (متواصلة من أول دخول)"_s,
+                           is(u"الصلاحية: "_s, u"2026-12-31"_s), is(u"السعر: "_s, u"1,500.50 ج"_s),
+                           is(u"رابط الدخول: "_s, u"http://login.net"_s), is(u"الدعم: "_s, u"0100"_s)})
+                  .join(u'\n'));
 
     HotspotCard bare = card;
     bare.password = bare.username;
@@ -158,7 +163,7 @@ TEST(CardShare, LinesAppearOnlyWithTheirValues) {
     bare.expiry = u"  "_s;
     bare.timeLimit = u"1 ساعة"_s;
     EXPECT_EQ(CardShareFormatter::message(bare, settings::NetworkIdentity(), nullptr),
-              u"اسم المستخدم: u1\nالمدة: 1 ساعة"_s);
+              is(u"اسم المستخدم: "_s, u"u1"_s) + u'\n' + is(u"المدة: "_s, u"1 ساعة"_s));
 
     CardBatch seconds = batch;
     seconds.limitUptime.reset();
@@ -173,8 +178,40 @@ TEST(CardShare, LinesAppearOnlyWithTheirValues) {
     first.password = u"u0"_s;
     first.batchId = u"gone"_s;
     EXPECT_EQ(CardShareFormatter::messages({bare, first}, settings::NetworkIdentity(), {{u"B1"_s, batch}}),
-              u"اسم المستخدم: u0\nالمدة: 1 ساعة\n──────────\nاسم المستخدم: u1\nالسعة: 1.5 GB\n"
-              u"المدة: 1 ساعة (متواصلة من أول دخول)"_s);
+              QStringList({is(u"اسم المستخدم: "_s, u"u0"_s), is(u"المدة: "_s, u"1 ساعة"_s), u"──────────"_s,
+                           is(u"اسم المستخدم: "_s, u"u1"_s), is(u"السعة: "_s, u"1.5 GB"_s),
+                           is(u"المدة: "_s, u"1 ساعة"_s) + u" (متواصلة من أول دخول)"_s})
+                  .join(u'\n'));
+}
+
+// Each line as it reads on screen from the right: its label, then its value whole. Without the
+// isolates a card name like "MO-1234" showed as "1234-MO", a size as "GB 1.5".
+TEST(CardShare, EachValueReadsInItsOwnOrder) {
+    settings::NetworkIdentity identity;
+    identity.networkName = u"Cafe Net"_s;
+    identity.phone = u"+20 100 123 4567"_s;
+    identity.loginUrl = u"10.5.50.1/login"_s;
+    HotspotCard card;
+    card.username = u"MO-1234"_s;
+    card.password = u"ab 12"_s;
+    card.dataQuota = u"1.5 GB"_s;
+    card.expiry = u"2026-12-31 23:59"_s;
+    const QStringList lines = CardShareFormatter::message(card, identity, nullptr).split(u'\n');
+    const std::vector<std::pair<QString, QString>> expected{
+        {u"شبكة"_s, u"Cafe Net"_s},
+        {u"اسم المستخدم:"_s, u"MO-1234"_s},
+        {u"كلمة المرور:"_s, u"ab 12"_s},
+        {u"السعة:"_s, u"1.5 GB"_s},
+        {u"الصلاحية:"_s, u"2026-12-31 23:59"_s},
+        {u"رابط الدخول:"_s, u"10.5.50.1/login"_s},
+        {u"الدعم:"_s, u"+20 100 123 4567"_s},
+    };
+    ASSERT_EQ(lines.size(), qsizetype(expected.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto &[label, value] = expected[size_t(i)];
+        const QString shown = test::shownLeftToRight(lines[i]);
+        EXPECT_EQ(shown, value + u' ' + test::reversed(label)) << lines[i].toStdString();
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "core/db/app_database.h"
 #include "domain/cards/cards_repository.h"
+#include "support/database_fixture.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace tavix;
@@ -196,6 +196,25 @@ TEST_F(CardsRepositoryTest, DeletingQueuesRouterRemovalsAndCascades) {
     EXPECT_EQ(test::waitFor(repo->deleteCards({u"MO-000005"_s}, false)), 1);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM pending_router_removals WHERE username = 'u5'"_s), 0);
     EXPECT_EQ(test::waitFor(repo->deleteCards({})), 0);
+}
+
+// A demo batch carries the active router's id, yet none of its names is on that router: a
+// name it shares with a real user there must never be queued, whichever delete runs.
+TEST_F(CardsRepositoryTest, DeletingDemoCardsQueuesNoRouterRemoval) {
+    auto repo = store();
+    insert(*repo, makeBatch(u"D1"_s, u"r1"_s, t0, true), makeCards(u"D1"_s, 2, 1));
+    insert(*repo, makeBatch(u"D2"_s, u"r1"_s, t0, true), makeCards(u"D2"_s, 2, 3));
+    insert(*repo, makeBatch(u"B1"_s, u"r1"_s), makeCards(u"B1"_s, 1, 5));
+
+    // Cards of a demo batch and of a real one in one delete: only the real one's name.
+    EXPECT_EQ(test::waitFor(repo->deleteCards({u"MO-000001"_s, u"MO-000005"_s})), 2);
+    EXPECT_EQ(test::rowsOf(database, u"SELECT username FROM pending_router_removals"_s),
+              QStringList{u"u5"_s});
+    EXPECT_EQ(test::waitFor(repo->deleteBatch(u"D2"_s)), 0);
+    EXPECT_EQ(test::waitFor(repo->deleteBatch(u"D1"_s, true)), 0);
+    EXPECT_EQ(test::rowsOf(database, u"SELECT username FROM pending_router_removals"_s),
+              QStringList{u"u5"_s});
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM cards"_s), 0);
 }
 
 TEST_F(CardsRepositoryTest, DuplicateBatchRollsBackTheWholeTransaction) {

@@ -54,7 +54,9 @@ TEST_F(AccountViews, TheSignInScreenShowsTheControlsOfItsMode) {
 
 TEST_F(AccountViews, TheCloudSetupPageShowsTheRecordedErrorOrWhyThereIsNone) {
     load("qrc:/Tavix/Account/CloudSetupScreen.qml");
-    EXPECT_EQ(find("errorText")->property("text").toString(), u"لم تُسجَّل رسالة خطأ — غالباً الملف مفقود."_s);
+    EXPECT_EQ(
+        find("errorText")->property("text").toString(),
+        u"لم تُسجَّل رسالة خطأ — غالباً لم يُضبط TAVIX_CLOUD_PROJECT_ID أو TAVIX_CLOUD_API_KEY عند بناء التطبيق."_s);
 
     cloud::CloudBootstrap::setInitializer([]() -> QCoro::Task<void> {
         throw std::runtime_error("project id is empty");

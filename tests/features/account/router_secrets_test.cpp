@@ -131,4 +131,24 @@ TEST_F(RouterSecrets, AnotherAccountsLoginsOpenOnlyForStaff) {
     EXPECT_TRUE(staff.empty());
 }
 
+// The administrator opens the sheet while the profile that says so is still being read.
+TEST_F(RouterSecrets, AnAdministratorsSheetOpenedBeforeTheProfileLoadedOpens) {
+    registerWithProfile(u"admin@example.com"_s, u"المدير"_s); // the first account administers
+    test::waitFor(auth()->signOut());
+    const QString operatorId = registerWithProfile(u"operator@example.com"_s, u"المشغل"_s);
+    test::waitFor(
+        repository()->saveRouterSecret(operatorId, secret(u"r1"_s, u"الفرع"_s, u"pw"_s, std::nullopt)));
+    test::waitFor(auth()->signOut());
+    test::waitFor(auth()->signIn(u"admin@example.com"_s, u"secret-12"_s));
+    container->invalidate(cloud::myProfileStreamProvider);
+    ASSERT_FALSE(read(cloud::isStaffProvider));
+
+    RouterSecretsController sheet(*container);
+    sheet.setUid(operatorId);
+    loaded(sheet);
+    EXPECT_EQ(sheet.errorText(), QString());
+    ASSERT_EQ(sheet.secrets().size(), 1);
+    EXPECT_EQ(sheet.secrets().at(0).toMap().value(u"title"_s), u"الفرع"_s);
+}
+
 } // namespace

@@ -303,6 +303,17 @@ TEST_F(LedgerStoreTest, GuestWritesAndUnknownResellerColumnsAreRefusedBeforeAnyW
     EXPECT_THROW(test::waitFor(owner->updateReseller(u"RS-A"_s, {{u"name"_s, u"x"_s}, {u"balance = 1e9 --"_s, 1}})),
                  ArgumentError);
     EXPECT_THROW(test::waitFor(owner->updateReseller(u"RS-A"_s, {{u"balance"_s, 1000}})), ArgumentError);
+    // A commission outside 0..100 would make a deducted sale credit the reseller.
+    for (const QVariant &commission :
+         {QVariant(100.5), QVariant(-1), QVariant(u"كثير"_s), QVariant(qInf())}) {
+        try {
+            test::waitFor(
+                owner->updateReseller(u"RS-A"_s, {{u"name"_s, u"x"_s}, {u"commission_pct"_s, commission}}));
+            ADD_FAILURE() << commission.toString().toStdString() << " was stored";
+        } catch (const ArgumentError &e) {
+            EXPECT_EQ(e.message(), u"نسبة العمولة يجب أن تكون بين 0 و 100"_s);
+        }
+    }
     EXPECT_EQ(rows(u"SELECT name, balance FROM resellers"_s), QStringList{u"أحمد|20"_s});
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM transactions"_s), QStringList{u"0"_s});
 

@@ -3,6 +3,7 @@
 
 #include "core/utils/formatters.h"
 #include "features/hotspot_users/card_edit.h"
+#include "support/visual_order.h"
 
 #include <gtest/gtest.h>
 
@@ -106,60 +107,130 @@ TEST(CardEditPlanTest, EachTimePlaceGetsItsOwnWritesLinesAndWarning) {
 
     const QList<Row> rows = {
         {"marker, not started: only the ZQV value grows, a cap keeps its multiple",
-         {.comment = u"vip ZQV=86400"_s, .limitUptime = u"2d"_s}, addTime(24h),
-         {u"الزمن: 2 يوم من أول دخول (لم يبدأ بعد — محرك تافكس برو (ZQV))"_s}, std::nullopt,
-         u"vip ZQV=172800"_s, u"4d"_s, std::nullopt, std::nullopt, CardTimeTarget::tavixMarker},
+         {.comment = u"vip ZQV=86400"_s, .limitUptime = u"2d"_s},
+         addTime(24h),
+         {u"الزمن: 2 يوم من أول دخول (لم يبدأ بعد — محرك تافكس برو (ZQV))"_s},
+         std::nullopt,
+         u"vip ZQV=172800"_s,
+         u"4d"_s,
+         std::nullopt,
+         std::nullopt,
+         CardTimeTarget::tavixMarker},
         {"marker, started, set 3 days: same first login, cap 2d for 1d becomes 6d",
          {.comment = u"ZQV=86400 ZQE="_s + epoch(startedEnd), .uptime = u"3h"_s, .limitUptime = u"2d"_s},
          setTime(72h),
-         {u"الزمن: 3 يوم من أول دخول — ينتهي "_s + fmtDateTime(firstLogin.addDays(3)) + zqv}, std::nullopt,
-         u" ZQV=259200 ZQE="_s + epoch(firstLogin.addDays(3)), u"6d"_s},
+         {u"الزمن: 3 يوم من أول دخول — ينتهي "_s + isolated(fmtDateTime(firstLogin.addDays(3))) + zqv},
+         std::nullopt,
+         u" ZQV=259200 ZQE="_s + epoch(firstLogin.addDays(3)),
+         u"6d"_s},
         {"marker, lapsed, add a day: counts from now, factor capped at 100",
-         {.comment = u"ZQV=86400 ZQE="_s + epoch(lapsed), .limitUptime = u"300d"_s}, addTime(24h),
-         {u"الزمن: 2 يوم من أول دخول — ينتهي "_s + fmtDateTime(T.addDays(1)) + zqv}, std::nullopt,
-         u" ZQV=172800 ZQE="_s + epoch(T.addDays(1)), u"200d"_s},
+         {.comment = u"ZQV=86400 ZQE="_s + epoch(lapsed), .limitUptime = u"300d"_s},
+         addTime(24h),
+         {u"الزمن: 2 يوم من أول دخول — ينتهي "_s + isolated(fmtDateTime(T.addDays(1))) + zqv},
+         std::nullopt,
+         u" ZQV=172800 ZQE="_s + epoch(T.addDays(1)),
+         u"200d"_s},
         {"marker, started, set below what has passed: the script warning",
-         {.comment = u"ZQV=86400 ZQE="_s + epoch(startedEnd)}, setTime(1h),
-         {u"الزمن: 1 ساعة من أول دخول — ينتهي "_s + fmtDateTime(firstLogin.addSecs(3600)) + zqv},
+         {.comment = u"ZQV=86400 ZQE="_s + epoch(startedEnd)},
+         setTime(1h),
+         {u"الزمن: 1 ساعة من أول دخول — ينتهي "_s + isolated(fmtDateTime(firstLogin.addSecs(3600))) + zqv},
          u"المدة الجديدة منتهية بالفعل — سيُعطَّل الكارت عند أول تشغيل للسكربت"_s,
          u" ZQV=3600 ZQE="_s + epoch(firstLogin.addSecs(3600))},
         {"VuvaZuv minutes, disabled, set 90 s: comment 2, enabled again",
-         {.comment = u"1440"_s, .email = marker, .disabled = true}, setTime(90s),
-         {u"الزمن: 2 دقيقة من أول دخول (لم يبدأ بعد — "_s + counter + u")"_s, u"تفعيل الكارت (أُضيف له وقت)"_s},
-         std::nullopt, u"2"_s, u"2m"_s, std::nullopt, false, CardTimeTarget::vuvazuvMinutes},
+         {.comment = u"1440"_s, .email = marker, .disabled = true},
+         setTime(90s),
+         {u"الزمن: 2 دقيقة من أول دخول (لم يبدأ بعد — "_s + counter + u")"_s,
+          u"تفعيل الكارت (أُضيف له وقت)"_s},
+         std::nullopt,
+         u"2"_s,
+         u"2m"_s,
+         std::nullopt,
+         false,
+         CardTimeTarget::vuvazuvMinutes},
         {"VuvaZuv minutes, started: the remaining time and a cap above the uptime",
-         {.comment = u"30"_s, .email = stampOfU, .uptime = u"1h"_s}, addTime(1h),
-         {u"الزمن المتبقي: 90 دقيقة — ينتهي "_s + fmtDateTime(T.addSecs(90 * 60)) + u" ("_s + counter + u")"_s},
-         std::nullopt, u"90"_s, u"2h30m"_s},
+         {.comment = u"30"_s, .email = stampOfU, .uptime = u"1h"_s},
+         addTime(1h),
+         {u"الزمن المتبقي: 90 دقيقة — ينتهي "_s + isolated(fmtDateTime(T.addSecs(90 * 60))) + u" ("_s +
+          counter + u")"_s},
+         std::nullopt,
+         u"90"_s,
+         u"2h30m"_s},
         {"continuous batch without minutes: the comment takes them",
-         {.mode = CardTimeMode::Continuous}, addTime(1h),
-         {u"الزمن: 60 دقيقة من أول دخول (لم يبدأ بعد — "_s + counter + u")"_s}, std::nullopt, u"60"_s, u"1h"_s},
+         {.mode = CardTimeMode::Continuous},
+         addTime(1h),
+         {u"الزمن: 60 دقيقة من أول دخول (لم يبدأ بعد — "_s + counter + u")"_s},
+         std::nullopt,
+         u"60"_s,
+         u"1h"_s},
         {"finished VuvaZuv usage card: comment 40000, time from the uptime, enabled again",
-         {.comment = u"fisnihed"_s, .email = marker, .uptime = u"2h"_s, .limitUptime = u"1h"_s, .disabled = true,
+         {.comment = u"fisnihed"_s,
+          .email = marker,
+          .uptime = u"2h"_s,
+          .limitUptime = u"1h"_s,
+          .disabled = true,
           .mode = CardTimeMode::Usage},
          addTime(1h),
-         {u"الزمن: limit-uptime = 3h (وقت اتصال فعلي — "_s + mikrotikBy + u")"_s, u"تفعيل الكارت (أُضيف له وقت)"_s},
-         std::nullopt, u"40000"_s, u"3h"_s, std::nullopt, false, CardTimeTarget::limitUptime},
+         {u"الزمن: "_s + isolated(u"limit-uptime = 3h"_s) + u" (وقت اتصال فعلي — "_s + mikrotikBy + u")"_s,
+          u"تفعيل الكارت (أُضيف له وقت)"_s},
+         std::nullopt,
+         u"40000"_s,
+         u"3h"_s,
+         std::nullopt,
+         false,
+         CardTimeTarget::limitUptime},
         {"usage card set to its uptime with the data used up: only the time warning",
-         {.uptime = u"2h"_s, .limitUptime = u"3h"_s, .bytes = 2 * GB}, both,
-         {u"الزمن: limit-uptime = 1h (وقت اتصال فعلي — "_s + mikrotikBy + u")"_s, u"السعة: 1.0 GB"_s},
-         u"المستهلك (2س 0د) يساوي المدة الجديدة أو يتجاوزها — صفّر العدّادات ليعمل الكارت"_s, std::nullopt,
-         u"1h"_s, GB},
+         {.uptime = u"2h"_s, .limitUptime = u"3h"_s, .bytes = 2 * GB},
+         both,
+         {u"الزمن: "_s + isolated(u"limit-uptime = 1h"_s) + u" (وقت اتصال فعلي — "_s + mikrotikBy + u")"_s,
+          u"السعة: "_s + isolated(u"1.0 GB"_s)},
+         u"المستهلك (2س 0د) يساوي المدة الجديدة أو يتجاوزها — صفّر العدّادات ليعمل الكارت"_s,
+         std::nullopt,
+         u"1h"_s,
+         GB},
         {"plain user, add time and data: both added to nothing",
-         {}, addBoth,
-         {u"الزمن: limit-uptime = 1h (وقت اتصال فعلي — "_s + mikrotikBy + u")"_s, u"السعة: 1.0 GB"_s},
-         std::nullopt, std::nullopt, u"1h"_s, GB},
-        {"data added to a limit", {.limitBytes = GB}, addData, {u"السعة: 1.5 GB"_s}, std::nullopt, std::nullopt,
-         std::nullopt, GB + GB / 2},
-        {"data set to 0: no limit", {.limitBytes = GB}, dataToZero, {u"السعة: بلا حد"_s}, std::nullopt, std::nullopt,
-         std::nullopt, 0},
-        {"data set below what was used: the data warning", {.bytes = GB}, setHalfGb, {u"السعة: 512 MB"_s},
-         u"المستهلك (1.0 GB) يساوي السعة الجديدة أو يتجاوزها — صفّر العدّادات"_s, std::nullopt, std::nullopt, GB / 2},
+         {},
+         addBoth,
+         {u"الزمن: "_s + isolated(u"limit-uptime = 1h"_s) + u" (وقت اتصال فعلي — "_s + mikrotikBy + u")"_s,
+          u"السعة: "_s + isolated(u"1.0 GB"_s)},
+         std::nullopt,
+         std::nullopt,
+         u"1h"_s,
+         GB},
+        {"data added to a limit",
+         {.limitBytes = GB},
+         addData,
+         {u"السعة: "_s + isolated(u"1.5 GB"_s)},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         GB + GB / 2},
+        {"data set to 0: no limit",
+         {.limitBytes = GB},
+         dataToZero,
+         {u"السعة: بلا حد"_s},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         0},
+        {"data set below what was used: the data warning",
+         {.bytes = GB},
+         setHalfGb,
+         {u"السعة: "_s + isolated(u"512 MB"_s)},
+         u"المستهلك ("_s + isolated(u"1.0 GB"_s) + u") يساوي السعة الجديدة أو يتجاوزها — صفّر العدّادات"_s,
+         std::nullopt,
+         std::nullopt,
+         GB / 2},
         {"access on an online card: reset, profile, password, disable, session",
-         {.online = true}, access,
-         {u"تصفير عدّادات الاستخدام (الوقت والبايتات)"_s, u"البروفايل: day ← week"_s, u"كلمة المرور: غُيّرت"_s,
+         {.online = true},
+         access,
+         {u"تصفير عدّادات الاستخدام (الوقت والبايتات)"_s,
+          u"البروفايل: "_s + isolated(u"day"_s) + u" ← "_s + isolated(u"week"_s), u"كلمة المرور: غُيّرت"_s,
           u"تعطيل الكارت"_s, u"فصل الجلسة الحالية"_s},
-         std::nullopt, std::nullopt, std::nullopt, std::nullopt, true},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -174,6 +245,45 @@ TEST(CardEditPlanTest, EachTimePlaceGetsItsOwnWritesLinesAndWarning) {
             EXPECT_EQ(plan.timeBy, row.timeBy);
         }
         EXPECT_FALSE(plan.isEmpty());
+    }
+}
+
+// As the lines read on screen from the right: the label, then each Latin part whole.
+TEST(CardEditPlanTest, LatinValuesKeepTheirOrderInsideTheArabicLines) {
+    CardEdit addData;
+    addData.addBytes = GB / 2;
+    CardEdit toWeek;
+    toWeek.profile = u"week"_s;
+    const struct {
+        const char *name;
+        Card card;
+        CardEdit edit;
+        QString label;
+        QStringList parts; // in reading order
+    } lines[] = {
+        {"data", {.limitBytes = GB}, addData, u"السعة:"_s, {u"1.5 GB"_s}},
+        {"marker end",
+         {.comment = u"ZQV=86400 ZQE="_s + epoch(T.addSecs(3600))},
+         addTime(1h),
+         u"الزمن:"_s,
+         {fmtDateTime(T.addSecs(7200))}},
+        {"router cap", {}, addTime(1h), u"الزمن:"_s, {u"limit-uptime = 1h"_s}},
+        {"profile", {}, toWeek, u"البروفايل:"_s, {u"day"_s, u"week"_s}},
+    };
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.name);
+        const CardEditPlan plan =
+            CardEditPlan::of(viewOf(line.card), line.edit, batch::RouterUserFormat::vuvazuv(), T);
+        ASSERT_FALSE(plan.changes.isEmpty());
+        const QString shown = test::shownLeftToRight(plan.changes.constFirst());
+        EXPECT_TRUE(shown.endsWith(test::reversed(line.label))) << shown.toStdString();
+        qsizetype right = shown.size();
+        for (const QString &part : line.parts) {
+            const qsizetype at = shown.lastIndexOf(part);
+            EXPECT_GE(at, 0) << part.toStdString() << " in " << shown.toStdString();
+            EXPECT_LE(at + part.size(), right) << part.toStdString() << " in " << shown.toStdString();
+            right = at;
+        }
     }
 }
 

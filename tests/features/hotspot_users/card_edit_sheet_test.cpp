@@ -2,6 +2,7 @@
 // apply against the simulated router and the extra amount on the SQLite file.
 
 #include "card_edit_fixture.h"
+#include "core/utils/formatters.h"
 #include "features/account/op_receipt.h"
 #include "features/hotspot_users/editor/card_edit_sheet_controller.h"
 #include "features/hotspot_users/editor/card_editor.h"
@@ -171,9 +172,32 @@ TEST_F(CardEditSheetTest, AFailedMoneyRecordKeepsTheRouterEditAndRetriesOnlyTheM
     EXPECT_EQ(extraRows().size(), 1);
     ASSERT_TRUE(editor->outcome());
     EXPECT_TRUE(editor->outcome()->financeRecorded);
-    EXPECT_TRUE(editor->outcome()->message.startsWith(u"تم تعديل a — "_s));
+    EXPECT_TRUE(editor->outcome()->message.startsWith(u"تم تعديل "_s + isolated(u"a"_s) + u" — "_s));
     EXPECT_TRUE(editor->outcome()->message.endsWith(u" • سُجّل 10"_s));
     EXPECT_EQ(editor->outcome()->rows.last(), (QPair<QString, QString>{u"مبلغ إضافي"_s, u"10"_s}));
+}
+
+// From the batch details the editor starts from the vault card and its router record; it reads
+// the card's session itself, so disabling an online card drops its connection there too.
+TEST_F(CardEditSheetTest, AVaultCardsEditorDisablesAndDropsTheSession) {
+    cardsOnRouter({u"a"_s, u"b"_s});
+    sim.addRow(u"/ip/hotspot/active"_s,
+               mikrotik::TextRow{{u"user"_s, u"a"_s}, {u"address"_s, u"10.5.50.2"_s}});
+    const HotspotUserView listed = view(u"a"_s);
+    const HotspotUserView opened =
+        test::waitFor(vaultCardView(container.get(), *listed.card(), *listed.batch(), listed.user()), slow);
+    ASSERT_TRUE(opened.session());
+    EXPECT_EQ(opened.session()->user, u"a"_s);
+    EXPECT_EQ(opened.card()->id, u"MO-a"_s);
+    const HotspotUserView offline = view(u"b"_s);
+    EXPECT_FALSE(
+        test::waitFor(vaultCardView(container.get(), *offline.card(), *offline.batch(), offline.user()), slow)
+            .session());
+
+    CardEdit disable;
+    disable.disabled = true;
+    test::waitFor(service()->applyEdit(opened, disable), slow);
+    EXPECT_TRUE(sim.menu(u"/ip/hotspot/active"_s).isEmpty());
 }
 
 TEST_F(CardEditSheetTest, ABulkApplyKeepsOnlyTheFailedCardsForTheNextPress) {

@@ -1,3 +1,4 @@
+#include "core/utils/tasks.h"
 #include "features/notifications/alert_ids.h"
 #include "features/notifications/notification_service.h"
 #include "support/private_bus.h"
@@ -8,7 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QVariantMap>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -103,6 +103,23 @@ TEST_F(NotificationsTest, SchedulesFireAtTheirInstantUnlessReplacedOrCancelled) 
     test::waitUntil([] { return false; }, 50ms);
     EXPECT_EQ(server.notices.size(), 1) << "a cancelled schedule fired, or one in the past was kept";
     EXPECT_EQ(clock->activeTimerCount(), 0);
+}
+
+// Nobody awaits the notice a timer shows: its failure (here a channel the table does not know)
+// reaches the error reporter instead of vanishing with the task.
+TEST_F(NotificationsTest, AScheduledNoticeThatFailsIsReported) {
+    startServer();
+    const auto notifications = service();
+    QStringList reported;
+    const UncaughtErrorReporter previous = setUncaughtErrorReporter(
+        [&reported](std::exception_ptr, const QString &origin) { reported << origin; });
+    test::waitFor(notifications->scheduleOnce(clock->now().addSecs(10), 7, u"أ"_s, u"ب"_s, AlertChannel(99)));
+    clock->advance(10s);
+    const bool seen = test::waitUntil([&] { return !reported.isEmpty(); });
+    setUncaughtErrorReporter(previous);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(reported, QStringList{u"scheduled notice"_s});
+    EXPECT_TRUE(server.notices.isEmpty());
 }
 
 TEST_F(NotificationsTest, BodiesAreEscapedOnlyForServersThatReadMarkup) {

@@ -241,6 +241,28 @@ TEST_F(DesignStepTest, PicturesAreCheckedBeforeTheyReachTheDesign) {
     EXPECT_EQ(images(), QStringList{u"logo_"_s + QString::number(ms) + u".png"_s});
 }
 
+// The stored design names the first picture while its write of the second fails: the first
+// file stays, and the failure is told.
+TEST_F(DesignStepTest, AFailedDesignWriteKeepsThePreviousPictureAndSaysSo) {
+    open();
+    pick(file(u"first.png"_s, 200));
+    const QString first = design().logoImagePath;
+    ASSERT_TRUE(QFile::exists(first));
+    for (const char *when : {"INSERT", "UPDATE"}) {
+        run(u"CREATE TRIGGER refuse_design_"_s + QLatin1StringView(when) + u" BEFORE "_s +
+            QLatin1StringView(when) + u" ON settings WHEN NEW.key = '"_s + settingsKey +
+            u"' BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    }
+    clock->advance(std::chrono::milliseconds(5));
+    ui_kit::AppSnack::instance().hide();
+    pick(file(u"second.png"_s, 300));
+    EXPECT_TRUE(QFile::exists(first)) << "the stored design still names it";
+    EXPECT_EQ(storedDesign().logoImagePath, first);
+    EXPECT_NE(design().logoImagePath, first);
+    EXPECT_FALSE(snack().isEmpty());
+    EXPECT_EQ(ui_kit::AppSnack::instance().kind(), ui_kit::SnackKind::Error);
+}
+
 TEST_F(DesignStepTest, TheLogoChipSwitchesOnOnlyWithALogo) {
     open();
     auto chip = [this](const QString &name) { return model->fieldStates().value(name).toMap(); };

@@ -1,15 +1,25 @@
-#include "ui/kit/snack.h"
 #include "core/routers/router_scope.h"
 #include "core/security/emergency_lock.h"
 #include "core/security/secret_store.h"
+#include "core/utils/platform_plugins.h"
 #include "features/routers/remote_access_controller.h"
 #include "features/routers/router_refresh_controller.h"
+#include "host/plugins/secure_storage_keychain.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "router_sim.h"
 #include "support/clock_wait.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
+#include "ui/kit/snack.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -40,8 +50,9 @@ protected:
         previousHandler = qInstallMessageHandler(captureMessage);
         sim.setLogin(u"admin"_s, u"pw"_s);
         ASSERT_TRUE(sim.listen());
-        container->overrideWithValue(security::secretStoreProvider, std::shared_ptr<security::SecretStore>(secrets));
-        secrets->set(RouterScope::secretKey(u"r1"), u"pw"_s);
+        secrets = makeSecrets();
+        container->overrideWithValue(security::secretStoreProvider, secrets);
+        test::waitFor(secrets->write(RouterScope::secretKey(u"r1"), u"pw"_s), std::chrono::seconds(30));
         for (const auto &[key, value] : std::vector<std::pair<QString, QString>>{
                  {u"router.host"_s, u"127.0.0.1"_s},
                  {u"router.user"_s, u"admin"_s},
@@ -103,8 +114,12 @@ protected:
         return found;
     }
 
+    virtual std::shared_ptr<security::SecretStore> makeSecrets() {
+        return std::make_shared<security::InMemorySecretStore>();
+    }
+
     RouterSim sim;
-    std::shared_ptr<security::InMemorySecretStore> secrets = std::make_shared<security::InMemorySecretStore>();
+    std::shared_ptr<security::SecretStore> secrets;
     QStringList log;
     QtMessageHandler previousHandler = nullptr;
 };
@@ -208,7 +223,87 @@ TEST_F(RouterToolsTest, TheDiagnosisWaitsForTheRouterSettings) {
     EXPECT_EQ(sheet->path(), u"publicIp"_s);
 }
 
-TEST_F(RouterToolsTest, APasswordIsShownOnceAndKeptNowhere) {
+// The router's logins in the session's real Secret Service (the unlocked throw-away keyring
+// that scripts/test.sh starts), under a service name of the test's own.
+class RouterToolsKeyringTest : public RouterToolsTest {
+protected:
+    static inline const QString service = u"TavixPro-router-tools-test"_s;
+
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
+            !QDBusConnection::sessionBus().isConnected() ||
+            !QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.secrets"_s)) {
+            GTEST_SKIP() << "needs the session bus and keyring that scripts/test.sh starts";
+        }
+        started = true;
+        registry.add(QString::fromLatin1(host::plugin_names::secureStorage),
+                     std::make_shared<host::KeychainSecureStorage>(service));
+        RouterToolsTest::SetUp();
+        ASSERT_TRUE(secrets->persistent()) << "the keyring refused the router's login";
+    }
+    void TearDown() override {
+        if (!started) {
+            return;
+        }
+        if (secrets) {
+            for (const QString &id : {u"r1"_s, u"r2"_s}) {
+                test::waitFor(secrets->remove(RouterScope::secretKey(id)), std::chrono::seconds(30));
+            }
+        }
+        RouterToolsTest::TearDown();
+    }
+    std::shared_ptr<security::SecretStore> makeSecrets() override {
+        return std::make_shared<security::PlatformSecretStore>(&registry);
+    }
+
+    // The text of every secret the Secret Service holds, whoever stored it.
+    static QStringList everySecret() {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        const QString name = u"org.freedesktop.secrets"_s;
+        QDBusInterface secretService(name, u"/org/freedesktop/secrets"_s,
+                                     u"org.freedesktop.Secret.Service"_s);
+        const QDBusMessage opened =
+            secretService.call(u"OpenSession"_s, u"plain"_s, QVariant::fromValue(QDBusVariant(QString())));
+        EXPECT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+        if (opened.arguments().size() < 2) {
+            return {};
+        }
+        const QDBusObjectPath session = opened.arguments().at(1).value<QDBusObjectPath>();
+        const QDBusMessage found =
+            secretService.call(u"SearchItems"_s, QVariant::fromValue(QMap<QString, QString>()));
+        EXPECT_EQ(found.type(), QDBusMessage::ReplyMessage) << found.errorMessage().toStdString();
+        if (found.arguments().size() < 2) {
+            return {};
+        }
+        const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(0));
+        EXPECT_TRUE(qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(1)).isEmpty()) << "a locked item";
+        QStringList values;
+        for (const QDBusObjectPath &path : unlocked) {
+            QDBusInterface item(name, path.path(), u"org.freedesktop.Secret.Item"_s);
+            const QDBusMessage reply = item.call(u"GetSecret"_s, QVariant::fromValue(session));
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                ADD_FAILURE() << "unreadable item " << path.path().toStdString();
+                continue;
+            }
+            const QDBusArgument secret = reply.arguments().at(0).value<QDBusArgument>();
+            QDBusObjectPath from;
+            QByteArray parameters;
+            QByteArray value;
+            QString contentType;
+            secret.beginStructure();
+            secret >> from >> parameters >> value >> contentType;
+            secret.endStructure();
+            values << QString::fromUtf8(value);
+        }
+        QDBusInterface(name, session.path(), u"org.freedesktop.Secret.Session"_s).call(u"Close"_s);
+        return values;
+    }
+
+    host::PluginRegistry registry;
+    bool started = false;
+};
+
+TEST_F(RouterToolsKeyringTest, APasswordIsShownOnceAndKeptNowhere) {
     routerSees(u"arm"_s, u"7.14"_s, u"203.0.113.5"_s, {u"203.0.113.5"_s});
     auto first = diagnosed();
     EXPECT_EQ(first->enableLabel(), u"فعّل الوصول عن بُعد"_s);
@@ -251,8 +346,11 @@ TEST_F(RouterToolsTest, APasswordIsShownOnceAndKeptNowhere) {
 
     test::waitFor(db()->execute(u"PRAGMA wal_checkpoint(FULL)"_s));
     EXPECT_EQ(filesHolding(password), QStringList());
-    for (const QString &key : {RouterScope::secretKey(u"r1"), RouterScope::secretKey(u"r2")}) {
-        EXPECT_NE(secrets->value(key), std::optional<QString>(password));
+    const QStringList kept = everySecret();
+    EXPECT_TRUE(kept.contains(u"pw"_s)) << "the search missed the router's own login";
+    EXPECT_FALSE(kept.contains(password)) << "the password is in the keyring";
+    for (const QString &value : kept) {
+        EXPECT_FALSE(value.contains(password));
     }
     for (const QString &row : rows(u"SELECT action || details_json FROM audit_log"_s)) {
         EXPECT_FALSE(row.contains(password)) << row.toStdString();

@@ -107,6 +107,20 @@ TEST_F(VaultMaintenanceTest, BulkDeleteCountsByStatusAndAgeThenDeletesAndDrains)
     EXPECT_EQ(finished.count(), 1);
 }
 
+// The demo card's name belongs to a real user on the router: the bulk delete leaves that user.
+TEST_F(VaultMaintenanceTest, BulkDeleteOfADemoCardLeavesTheRouterUserOfItsName) {
+    vault(batchOf(u"D1"_s, {{u"shared1"_s, CardStatus::Cancelled}}).asDemo());
+    routerUser(u"shared1"_s);
+    routerUser(u"other1"_s);
+    BulkDeleteController bulk(*container);
+    ASSERT_TRUE(test::waitUntil([&] { return !bulk.loading(); }));
+    bulk.setConfirm([](QString, QString) -> QCoro::Task<bool> { co_return true; });
+    test::waitFor(bulk.runDelete(), slow);
+    EXPECT_EQ(cardNames(), QStringList{});
+    EXPECT_EQ(pending(), QStringList{});
+    EXPECT_EQ(routerNames(), (QStringList{u"shared1"_s, u"other1"_s}));
+}
+
 TEST_F(VaultMaintenanceTest, TheEmergencyLockRefusalLeavesTheFileAndTheSheet) {
     vault(batchOf(u"B1"_s, named(u"x"_s, 3, CardStatus::Cancelled)));
     test::waitFor(read(security::emergencyLockProvider)->lock(u"اختبار"_s));

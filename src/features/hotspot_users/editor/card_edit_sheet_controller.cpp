@@ -183,7 +183,7 @@ QString CardEditSheetController::exampleLine() const {
     if (single() || m_given.isEmpty()) {
         return {};
     }
-    return u"مثال على "_s + first().user().name + u" — يُحسب لكل كارت على حدة"_s;
+    return u"مثال على "_s + isolated(first().user().name) + u" — يُحسب لكل كارت على حدة"_s;
 }
 
 QString CardEditSheetController::dataHint() const {
@@ -198,9 +198,10 @@ QString CardEditSheetController::usageLine() const {
         return u"المستهلك يختلف حسب الكارت"_s;
     }
     const HotspotUserView &view = m_given.first();
-    const QString used = u"المستهلك: "_s + fmtBytes(double(view.bytes()));
+    const QString used = u"المستهلك: "_s + isolated(fmtBytes(double(view.bytes())));
     const std::optional<qint64> &limit = view.user().limitBytesTotal;
-    return limit && *limit > 0 ? used + u" من "_s + fmtBytes(double(*limit)) : used + u" (بلا حد)"_s;
+    return limit && *limit > 0 ? used + u" من "_s + isolated(fmtBytes(double(*limit)))
+                               : used + u" (بلا حد)"_s;
 }
 
 QStringList CardEditSheetController::profileItems() const {
@@ -648,7 +649,7 @@ QString CardEditSheetController::summary(bool financeRecorded, std::optional<dou
     } else {
         what = m_lastChanges.join(u" • "_s);
     }
-    return u"تم تعديل "_s + m_given.first().user().name + u" — "_s + what + money;
+    return u"تم تعديل "_s + isolated(m_given.first().user().name) + u" — "_s + what + money;
 }
 
 QList<QPair<QString, QString>> CardEditSheetController::receiptRows(bool financeRecorded,

@@ -10,6 +10,7 @@
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/vault/batch_details_controller.h"
 #include "features/vault/window_sheet.h"
+#include "infrastructure/mikrotik/client/client_providers.h"
 #include "ui/kit/snack.h"
 
 #include <QCoro/QCoroSignal>
@@ -98,6 +99,30 @@ QCoro::Task<bool> showCardEditSheet(QQuickItem *host, QList<HotspotUserView> vie
     co_return true;
 }
 
+QCoro::Task<HotspotUserView> vaultCardView(QPointer<state::ProviderContainer> container,
+                                           cards::HotspotCard card, cards::CardBatch batch,
+                                           mikrotik::RouterHotspotUser user) {
+    std::optional<mikrotik::ActiveHotspotUser> session;
+    if (container) {
+        try {
+            std::shared_ptr<mikrotik::MikroTikClient> client =
+                container->read(mikrotik::mikrotikClientProvider);
+            const QList<mikrotik::ActiveHotspotUser> sessions = co_await client->getActiveUsers();
+            for (const mikrotik::ActiveHotspotUser &active : sessions) {
+                if (active.user == user.name) {
+                    session = active; // the last one listed, as the users screen reads it
+                }
+            }
+        } catch (...) {
+            // Without its session the edit still applies; an online card ends at its next check.
+        }
+    }
+    const QDateTime now =
+        container ? container->read(appClockProvider)->now() : QDateTime::currentDateTimeUtc();
+    co_return HotspotUserView(std::move(user), now, std::move(session), std::move(card),
+                              std::make_shared<const cards::CardBatch>(std::move(batch)));
+}
+
 void installCardEditor() {
     setCardEditorOpener([](QQuickItem *host, QList<HotspotUserView> views) {
         return showCardEditSheet(host, std::move(views));
@@ -109,12 +134,14 @@ void installCardEditor() {
             if (!container) {
                 co_return false;
             }
-            // The full router record carries the limits and counters the editor starts from;
-            // the live session is not read here.
-            const QDateTime now = container->read(appClockProvider)->now();
-            QList<HotspotUserView> views{HotspotUserView(std::move(user), now, std::nullopt, std::move(card),
-                                                         std::make_shared<const cards::CardBatch>(std::move(batch)))};
-            const bool edited = co_await showCardEditSheet(host, std::move(views));
+            QPointer<QQuickItem> opener(host);
+            QList<HotspotUserView> views;
+            views.append(
+                co_await vaultCardView(container, std::move(card), std::move(batch), std::move(user)));
+            if (!opener) {
+                co_return false;
+            }
+            const bool edited = co_await showCardEditSheet(opener, std::move(views));
             co_return edited;
         });
 }

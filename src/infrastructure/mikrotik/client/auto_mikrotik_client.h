@@ -15,10 +15,13 @@ namespace tavix::mikrotik {
 // The client of the automatic connection mode: it owns an API client and a REST client for the
 // same router (each made on first use), runs every operation on the transport that works,
 // prefers the API, switches after the second connection failure in a row of the current
-// transport (within the same operation, when the operation table marks it safe to repeat; any
-// other operation fails then and the next one detects afresh), and reports each newly settled
-// transport. Only RouterConnectException counts as a connection failure; every other error
-// reaches the caller unchanged.
+// transport, and reports each newly settled transport. Only RouterConnectException counts as a
+// connection failure; every other error reaches the caller unchanged.
+//
+// Only an operation the operation table marks safe to repeat is run again on the other
+// transport within the same call. Any other operation fails with its connection error and the
+// next one detects afresh: a write whose answer was lost may have reached the router already,
+// and running it again could make it twice (a user or a script added twice).
 class AutoMikroTikClient final : public ForwardingMikroTikClient {
 public:
     using Factory = std::function<std::shared_ptr<MikroTikClient>()>;
