@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest.
-# The tests run inside a private D-Bus session with an unlocked, throw-away keyring, with HOME
-# and the XDG folders pointed at scratch folders (the test main does that per process).
+# Installs what is missing, builds everything and runs every test through CTest
+# (scripts/run-suite.sh sets up the tests' environment). Run scripts/test-sanitized.sh as well
+# before an issue that adds or changes coroutines is done.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,16 +11,4 @@ python3 scripts/check-layers.py
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j"$(nproc)"
-
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/run"
-chmod 700 "$scratch/run"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run"
-# No X display for the tests: Qt runs offscreen and never autolaunches a session bus.
-unset DISPLAY WAYLAND_DISPLAY
-dbus-run-session -- bash -c '
-  eval "$(printf tavix-test-keyring | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
-  export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
-  ctest --test-dir build --output-on-failure -j"$(nproc)"
-'
+bash scripts/run-suite.sh build -j"$(nproc)"

@@ -84,10 +84,11 @@ TEST_F(GuestMode, WithoutAListenerNothingShowsAndTheCallerHearsWhy) {
     auto listener = std::make_unique<GuestBlockController>(*container);
     clock->advance(2s);
     bool done = false;
-    auto waiting = [&]() -> QCoro::Task<> {
+    auto opening = [&]() -> QCoro::Task<> {
         co_await GuestBlockController::open(clock);
         done = true;
-    }();
+    };
+    auto waiting = opening();
     EXPECT_TRUE(GuestBlockController::sheetOpen());
     listener.reset();
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
