@@ -25,6 +25,9 @@ packages=(
   python3-librouteros tshark iproute2
   # Sealed router logins: an independent AES-GCM implementation for the cross-checks.
   python3-cryptography
+  # The hotspot pages in a real browser: headless Chromium, and CryptoJS for the stand-in of the
+  # router's md5.js.
+  chromium libjs-cryptojs
 )
 
 missing=()
