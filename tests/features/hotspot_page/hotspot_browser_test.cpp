@@ -239,17 +239,21 @@ struct CountdownCase {
     QStringList shown; // the first two texts
 };
 
+void PrintTo(const CountdownCase &c, std::ostream *out) {
+    *out << c.timeLeft.toStdString();
+}
+
 class HotspotCountdownTest : public HotspotBrowserTest,
                              public ::testing::WithParamInterface<CountdownCase> {};
 
 TEST_P(HotspotCountdownTest, StartsFromTheRoutersTimeLeft) {
-    // Notes every text the countdown shows and reports them after its first tick.
+    // Notes every text the countdown shows and reports the first two, after its first tick.
     const QString watch = uR"js(var seen = [];
 new MutationObserver(function () {
   var t = document.getElementById('tavixCdV').textContent;
   if (seen[seen.length - 1] !== t) seen.push(t);
-}).observe(document.getElementById('tavixCdV'), {childList: true, characterData: true, subtree: true});
-setTimeout(function () { fetch('/report', {method: 'POST', body: JSON.stringify({seen: seen})}); }, 1600);)js"_s;
+  if (seen.length == 2) fetch('/report', {method: 'POST', body: JSON.stringify({seen: seen})});
+}).observe(document.getElementById('tavixCdV'), {childList: true, characterData: true, subtree: true});)js"_s;
     const HotspotPageSpec spec = HotspotPageSpec().copyWith({.templateId = u"dark"_s, .showCountdown = true});
     QString page = resolveLikeRouter(
         renderStatus(spec), {{u"session-time-left"_s, GetParam().timeLeft}, {u"username"_s, u"ab12cd"_s}});
