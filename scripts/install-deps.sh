@@ -27,6 +27,9 @@ packages=(
   python3-cryptography
   # The administration's copy buttons: a second X client reads back what reached the clipboard.
   xclip
+  # The hotspot pages in a real browser: headless Chromium, and CryptoJS for the stand-in of the
+  # router's md5.js.
+  chromium libjs-cryptojs
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #pragma once
 
 // A scripted HTTP responder on 127.0.0.1: each request is noted and answered with the next
-// scripted reply (the last one repeats), one request per connection.
+// scripted reply (the last one repeats), or by `respond` when set, one request per connection.
 
 #include <QByteArray>
 #include <QHash>
@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 
@@ -26,6 +27,7 @@ struct Reply {
     int status = 200;
     QByteArray body;
     bool hangUp = false; // close the connection without an answer
+    QByteArray contentType = "application/json";
 };
 
 class ScriptedServer {
@@ -45,6 +47,8 @@ public:
     void script(std::initializer_list<Reply> replies) { m_replies.assign(replies); }
 
     QList<Request> requests;
+    // Answers each request in place of the script (a server of pages by path, say).
+    std::function<Reply(const Request &)> respond;
 
 private:
     void read(QTcpSocket *socket) {
@@ -77,8 +81,8 @@ private:
         m_buffers.remove(socket);
         requests.append(request);
 
-        const Reply reply = m_replies.size() > 1 ? m_replies.front() : m_replies.back();
-        if (m_replies.size() > 1) {
+        const Reply reply = respond ? respond(request) : m_replies.size() > 1 ? m_replies.front() : m_replies.back();
+        if (!respond && m_replies.size() > 1) {
             m_replies.pop_front();
         }
         if (reply.hangUp) {
@@ -86,7 +90,7 @@ private:
             return;
         }
         socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
-                      " X\r\nContent-Type: application/json\r\n" + "Content-Length: " +
+                      " X\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
                       QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
         socket->disconnectFromHost();
     }

@@ -45,28 +45,7 @@ QString platformIcon(cloud::SocialPlatform platform) {
 
 bool defaultOpenUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
-QString waNumber(const QString &number) {
-    QString digits;
-    for (QChar c : number) {
-        if (c >= u'0' && c <= u'9') {
-            digits += c;
-        }
-    }
-    if (digits.startsWith(u"00"_s)) {
-        digits.remove(0, 2);
-    }
-    if (digits.startsWith(u'0')) {
-        digits.replace(0, 1, u"249"_s);
-    }
-    return digits;
-}
-
-QString whatsappChatUrl(const QString &number) {
-    const QString digits = waNumber(number);
-    return digits.isEmpty() ? QString() : setting(TAVIX_WHATSAPP_CHAT_URL) + digits;
-}
-
-QString defaultSupportNumber() { return setting(TAVIX_SUPPORT_NUMBER); }
+QString defaultSupportNumber() { return builtInSupportNumber(); }
 
 SupportContacts supportContacts(const cloud::AppConfig &config) {
     SupportContacts contacts;

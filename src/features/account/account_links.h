@@ -5,6 +5,7 @@
 // Every address is a build setting (see this folder's CMakeLists.txt).
 
 #include "core/cloud/app_config.h"
+#include "core/utils/contact_links.h"
 #include "core/state/provider_container.h"
 
 #include <QCoro/QCoroTask>
@@ -23,11 +24,9 @@ inline const state::StateProvider<UrlOpener> urlOpenerProvider{QStringLiteral("u
                                                                    return UrlOpener(defaultOpenUrl);
                                                                }};
 
-// A phone number as WhatsApp's click-to-chat address takes it: the digits only, a leading "00"
-// dropped, a leading "0" replaced by the country code 249. May be empty.
-QString waNumber(const QString &number);
-// The click-to-chat address of a number; empty when the number has no digits.
-QString whatsappChatUrl(const QString &number);
+// The phone numbers of the contact links (core/utils/contact_links.h).
+using ::tavix::waNumber;
+using ::tavix::whatsappChatUrl;
 
 // The support contacts of the configuration, with the built-in number where it gives none.
 struct SupportContacts {

@@ -15,7 +15,7 @@
 #include "domain/router_scripts/router_scripts_store.h"
 #include "engines/export/export_providers.h"
 #include "engines/template/templates/template_registry.h"
-#include "features/print_studio/hotspot_login_mode.h"
+#include "features/hotspot_page/router_login_mode.h"
 #include "features/print_studio/studio_checks.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/router_address.h"
@@ -762,10 +762,10 @@ QCoro::Task<std::optional<batch::BatchResult>> PrintStudioController::generate()
         co_return std::nullopt;
     }
     if (params.pushToRouter) {
-        const auto &loginMode = m_container->read(routerLoginModeProvider);
-        const std::optional<HotspotLoginMode> mode =
-            loginMode.value() ? *loginMode.value() : std::optional<HotspotLoginMode>();
-        if (const std::optional<QString> conflict = codeModeConflict(mode, params.codeMode)) {
+        const auto &loginMode = m_container->read(hotspot_page::routerLoginModeProvider);
+        const std::optional<hotspot_page::HotspotLoginMode> mode =
+            loginMode.value() ? *loginMode.value() : std::optional<hotspot_page::HotspotLoginMode>();
+        if (const std::optional<QString> conflict = hotspot_page::codeModeConflict(mode, params.codeMode)) {
             fail(*conflict);
             co_return std::nullopt;
         }

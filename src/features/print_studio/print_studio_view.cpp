@@ -5,7 +5,7 @@
 #include "core/utils/tasks.h"
 #include "domain/cards/card_time_unit.h"
 #include "domain/router_scripts/router_scripts_store.h"
-#include "features/print_studio/hotspot_login_mode.h"
+#include "features/hotspot_page/router_login_mode.h"
 #include "features/print_studio/studio_screen_rules.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 
@@ -58,8 +58,8 @@ void PrintStudioView::attach(state::ProviderContainer *container) {
     container->read(mikrotik::hotspotProfilesProvider);
     m_subscriptions.push_back(container->listen(mikrotik::hotspotProfilesProvider, [this] { followProfiles(); }));
     followProfiles();
-    container->read(routerLoginModeProvider);
-    m_subscriptions.push_back(container->listen(routerLoginModeProvider, [this] { followLoginMode(); }));
+    container->read(hotspot_page::routerLoginModeProvider);
+    m_subscriptions.push_back(container->listen(hotspot_page::routerLoginModeProvider, [this] { followLoginMode(); }));
     container->read(mikrotik::hotspotProfileInfosProvider);
     m_subscriptions.push_back(container->listen(mikrotik::hotspotProfileInfosProvider, [this] { Q_EMIT changed(); }));
     m_subscriptions.push_back(container->listen(mikrotik::mikrotikClientProvider, [this] { Q_EMIT changed(); }));
@@ -97,11 +97,11 @@ void PrintStudioView::followLoginMode() {
     if (!m_container || !m_studio) {
         return;
     }
-    const auto &mode = m_container->read(routerLoginModeProvider);
-    if (!mode.value() || !*mode.value() || **mode.value() == HotspotLoginMode::separate) {
+    const auto &mode = m_container->read(hotspot_page::routerLoginModeProvider);
+    if (!mode.value() || !*mode.value() || **mode.value() == hotspot_page::HotspotLoginMode::separate) {
         return;
     }
-    const batch::CardCodeMode matching = **mode.value() == HotspotLoginMode::usernameOnly
+    const batch::CardCodeMode matching = **mode.value() == hotspot_page::HotspotLoginMode::usernameOnly
                                              ? batch::CardCodeMode::usernameOnly
                                              : batch::CardCodeMode::sameCode;
     if (state().params.codeMode != matching) {

@@ -12,6 +12,7 @@
 #include "domain/cards/cards_providers.h"
 #include "engines/export/export_providers.h"
 #include "engines/layout/page_geometry.h"
+#include "features/hotspot_page/router_login_mode.h"
 #include "features/print_studio/studio_screen_rules.h"
 #include "features/print_studio/widgets/card_live_preview.h"
 #include "features/vault/export_commands_controller.h"
@@ -301,8 +302,8 @@ QVariantMap PrintStudioView::loginPageHint() const {
     if (!m_container || !m_studio) {
         return {};
     }
-    const auto &mode = m_container->read(routerLoginModeProvider);
-    const std::optional<HotspotLoginMode> known = mode.value() ? *mode.value() : std::nullopt;
+    const auto &mode = m_container->read(hotspot_page::routerLoginModeProvider);
+    const std::optional<hotspot_page::HotspotLoginMode> known = mode.value() ? *mode.value() : std::nullopt;
     return hintMap(studio::loginPageHint(known, state().params.codeMode));
 }
 

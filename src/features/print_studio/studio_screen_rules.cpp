@@ -183,15 +183,15 @@ std::optional<Hint> profileModeHint(const GenerationParams &params,
     return Hint{u"البروفايل \""_s + selected->name + u"\" بلا سكربت on-login — لن تُطبَّق أي مدة على الكروت"_s, true};
 }
 
-std::optional<Hint> loginPageHint(const std::optional<HotspotLoginMode> &mode, batch::CardCodeMode codeMode) {
+std::optional<Hint> loginPageHint(const std::optional<hotspot_page::HotspotLoginMode> &mode, batch::CardCodeMode codeMode) {
     if (!mode) {
         return std::nullopt;
     }
-    if (const std::optional<QString> conflict = codeModeConflict(*mode, codeMode)) {
+    if (const std::optional<QString> conflict = hotspot_page::codeModeConflict(*mode, codeMode)) {
         return Hint{*conflict, true};
     }
-    const QString head = u"صفحة الدخول على الراوتر: «"_s + hotspot_login_mode::label(*mode);
-    if (*mode == HotspotLoginMode::separate) {
+    const QString head = u"صفحة الدخول على الراوتر: «"_s + hotspot_page::hotspot_login_mode::label(*mode);
+    if (*mode == hotspot_page::HotspotLoginMode::separate) {
         return Hint{head + u"» — كل أنواع الكروت تعمل معها"_s, false};
     }
     return Hint{head + u"» — ضُبط نوع الكارت تلقائياً"_s, false};

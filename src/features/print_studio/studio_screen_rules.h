@@ -4,7 +4,7 @@
 #include "engines/export/export_engine.h"
 #include "engines/template/card_sheet_settings.h"
 #include "features/print_studio/generation_params.h"
-#include "features/print_studio/hotspot_login_mode.h"
+#include "features/hotspot_page/hotspot_login_mode.h"
 #include "infrastructure/mikrotik/hotspot_records.h"
 
 #include <QList>
@@ -72,7 +72,7 @@ struct Hint {
 std::optional<Hint> profileModeHint(const GenerationParams &params,
                                     const std::optional<mikrotik::HotspotProfileInfo> &selected);
 // What the router's login page means for the card type; none without a known mode.
-std::optional<Hint> loginPageHint(const std::optional<HotspotLoginMode> &mode, batch::CardCodeMode codeMode);
+std::optional<Hint> loginPageHint(const std::optional<hotspot_page::HotspotLoginMode> &mode, batch::CardCodeMode codeMode);
 
 // The push switch's title and subtitle.
 Hint pushSwitchTitle(bool push, bool demo);

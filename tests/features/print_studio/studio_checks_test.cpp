@@ -1,4 +1,3 @@
-#include "features/print_studio/hotspot_login_mode.h"
 #include "features/print_studio/studio_checks.h"
 
 #include <gtest/gtest.h>
@@ -167,16 +166,6 @@ TEST(StudioChecks, ProfileDefaultsAndSyncedProfile) {
     EXPECT_FALSE(syncedProfile(u"3h"_s, false, {u"2h"_s, u"3h"_s}));
     EXPECT_EQ(syncedProfile(u"1h"_s, false, {}).value_or(u"-"_s), QString());
     EXPECT_FALSE(syncedProfile(QString(), false, {}));
-}
-
-TEST(StudioChecks, LoginModeConflictNamesTheMatchingCardType) {
-    EXPECT_FALSE(codeModeConflict(std::nullopt, CardCodeMode::separate));
-    EXPECT_FALSE(codeModeConflict(HotspotLoginMode::separate, CardCodeMode::usernameOnly));
-    EXPECT_FALSE(codeModeConflict(HotspotLoginMode::sameCode, CardCodeMode::sameCode));
-    EXPECT_EQ(codeModeConflict(HotspotLoginMode::usernameOnly, CardCodeMode::separate).value_or(QString()),
-              u"صفحة الدخول على الراوتر «اسم مستخدم فقط» — كروت «مستخدم + كلمة مرور» لن تعمل معها. "
-              u"اختر نوع الكارت «اسم مستخدم فقط»، أو غيّر صفحة الدخول من «صفحة الهوتسبوت»."_s);
-    EXPECT_EQ(hotspot_login_mode::fromWireValue(u"same_code"_s), HotspotLoginMode::sameCode);
 }
 
 } // namespace

@@ -204,6 +204,8 @@ TEST(StudioScreenRules, ProfileAndLoginPageHints) {
     EXPECT_EQ(profileModeHint(profileMode, std::nullopt), std::nullopt);
 
     using batch::CardCodeMode;
+    using hotspot_page::codeModeConflict;
+    using hotspot_page::HotspotLoginMode;
     EXPECT_EQ(loginPageHint(std::nullopt, CardCodeMode::sameCode), std::nullopt);
     EXPECT_EQ(loginPageHint(HotspotLoginMode::separate, CardCodeMode::usernameOnly),
               (Hint{u"صفحة الدخول على الراوتر: «مستخدم + كلمة مرور» — كل أنواع الكروت تعمل معها"_s, false}));

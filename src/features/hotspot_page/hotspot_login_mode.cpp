@@ -1,8 +1,8 @@
-#include "features/print_studio/hotspot_login_mode.h"
+#include "features/hotspot_page/hotspot_login_mode.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tavix::studio {
+namespace tavix::hotspot_page {
 
 namespace hotspot_login_mode {
 
@@ -19,13 +19,16 @@ QString wireValue(HotspotLoginMode mode) {
 }
 
 std::optional<HotspotLoginMode> fromWireValue(const QString &value) {
-    for (HotspotLoginMode mode :
-         {HotspotLoginMode::usernameOnly, HotspotLoginMode::sameCode, HotspotLoginMode::separate}) {
+    for (HotspotLoginMode mode : all) {
         if (wireValue(mode) == value) {
             return mode;
         }
     }
     return std::nullopt;
+}
+
+HotspotLoginMode fromValue(const QString &value) {
+    return fromWireValue(value).value_or(HotspotLoginMode::sameCode);
 }
 
 QString label(HotspotLoginMode mode) {
@@ -54,7 +57,8 @@ QString description(HotspotLoginMode mode) {
 
 } // namespace hotspot_login_mode
 
-std::optional<QString> codeModeConflict(std::optional<HotspotLoginMode> loginMode, batch::CardCodeMode codeMode) {
+std::optional<QString> codeModeConflict(std::optional<HotspotLoginMode> loginMode,
+                                        batch::CardCodeMode codeMode) {
     if (!loginMode || *loginMode == HotspotLoginMode::separate) {
         return std::nullopt;
     }
@@ -69,4 +73,4 @@ std::optional<QString> codeModeConflict(std::optional<HotspotLoginMode> loginMod
            batch::card_code_mode::label(matching) + u"»، أو غيّر صفحة الدخول من «صفحة الهوتسبوت»."_s;
 }
 
-} // namespace tavix::studio
+} // namespace tavix::hotspot_page
