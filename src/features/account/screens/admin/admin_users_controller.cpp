@@ -83,9 +83,10 @@ void AdminUsersController::users() {
     QPointer<AdminUsersController> self(this);
     m_stream = repo->watchAllUsers(m_pageSize)
                    .listen(
-                       [self](const QList<cloud::AccountProfile> &accounts) {
+                       [self](const Paged<cloud::AccountProfile> &page) {
                            if (self) {
-                               self->m_loaded = accounts;
+                               self->m_loaded = QList<cloud::AccountProfile>(page.items().begin(), page.items().end());
+                               self->m_loadedHasMore = page.hasMore();
                                self->m_received = true;
                                self->m_error = nullptr;
                                self->rebuild();
@@ -111,6 +112,8 @@ void AdminUsersController::rebuild() {
     m_merged = withNotes(m_loaded, notes);
     const QDateTime at = now();
     m_view = buildUsersView(m_merged, m_query, m_filter, at, m_pageSize);
+    // The repository tells whether accounts lie past the page; a full page alone does not.
+    m_view.moreToLoad = m_loadedHasMore;
     m_cards.setAccounts(m_view.displayed, at, signedInUid(), administrator());
     Q_EMIT changed();
 }

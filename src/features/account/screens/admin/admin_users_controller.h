@@ -123,6 +123,7 @@ private:
     bool m_received = false;
     std::exception_ptr m_error;
     QList<cloud::AccountProfile> m_loaded;
+    bool m_loadedHasMore = false;
     QList<cloud::AccountProfile> m_merged;
     QString m_query;
     UserFilter m_filter = UserFilter::all;
