@@ -1,6 +1,6 @@
 #pragma once
 
-// The rules of the designs whose colours are their own (the spec's colours do not change them),
+// The rules of the designs whose colours are their own (the page record's colours do not change them),
 // in two groups: designs with a light card and designs with a dark or see-through card.
 
 #include <QString>

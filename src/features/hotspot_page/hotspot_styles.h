@@ -19,7 +19,7 @@ QString rgba(qint64 argb, qint64 percent);
 // The design's whole style sheet. `bgImage` is set for login.html only: there the designs
 // "custom" and "liquid" show the uploaded background picture.
 QString css(const HotspotPageSpec &spec, bool bgImage);
-// The rules of the design "custom", from the spec's own fields.
+// The rules of the design "custom", from the page record's own fields.
 QString customDesignCss(const HotspotPageSpec &spec, bool bgImage);
 
 // The colours that the colour-driven designs fill in.
