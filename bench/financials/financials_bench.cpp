@@ -1,6 +1,7 @@
 // The money actions and the ledger's figures at the sizes of a busy seller: a sale of 10,000
 // cards out of a vault of 100,000, and the summary, the 30-day series and the profile ranking
-// over a ledger of 200,000 rows on two routers.
+// over a ledger of 200,000 rows on two routers; the sales report of a month and of a year over a
+// year of ledger rows (300 a day), and that year's report as CSV bytes and as a PDF.
 //
 //   build-release/bench-bin/bench_financials
 
@@ -9,6 +10,10 @@
 #include "features/financials/financials_providers.h"
 #include "features/financials/financials_repository.h"
 #include "features/financials/financials_service.h"
+#include "features/financials/sales_report.h"
+#include "features/financials/sales_report_export.h"
+#include "engines/export/export_engine.h"
+#include "engines/pdf/data_directory.h"
 #include "support/fake_account.h"
 #include "support/wait.h"
 
@@ -184,10 +189,110 @@ void BM_TopProfiles30Days200000Rows(benchmark::State &state) {
 }
 BENCHMARK(BM_TopProfiles30Days200000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A year of ledger rows, about 300 a day: card use of twelve profiles by thirty resellers or
+// direct customers, with a refund now and then, on the router in view and on another.
+struct YearLedger {
+    QTemporaryDir dir;
+    std::shared_ptr<db::AppDatabase> app;
+    std::shared_ptr<SalesReportRepository> reports; // the router r1
+    QDateTime yearStart;
+    QDateTime monthStart;
+    QDateTime end;
+};
+
+YearLedger &yearLedger() {
+    static YearLedger y = [] {
+        YearLedger made;
+        made.app = test::waitFor(db::AppDatabase::openAt(made.dir.filePath(u"tavixdesk.db"_s)));
+        auto database = made.app->db();
+        std::vector<db::SqlArgs> resellers;
+        for (int r = 0; r < 30; ++r) {
+            resellers.push_back(db::sqlArgs(u"RS-%1"_s.arg(r), u"موزّع %1"_s.arg(r)));
+        }
+        test::waitFor(database->executeMany(
+            u"INSERT INTO resellers(id, name, balance, created_at) VALUES(?, ?, 1000, 0)"_s, resellers));
+        made.end = QDateTime(QDate::currentDate().addDays(1), QTime(0, 0));
+        made.yearStart = made.end.addDays(-365);
+        made.monthStart = made.end.addDays(-30);
+        QRandomGenerator random(20261217);
+        const qint64 from = made.yearStart.toMSecsSinceEpoch();
+        const qint64 span = made.end.toMSecsSinceEpoch() - from;
+        std::vector<db::SqlArgs> rows;
+        rows.reserve(365 * 300);
+        for (int i = 0; i < 365 * 300; ++i) {
+            const bool refund = i % 40 == 0;
+            const qint64 cards = qint64(random.bounded(1, 10));
+            const QVariant reseller = i % 7 == 0 ? QVariant(QMetaType::fromType<QString>())
+                                                 : QVariant(u"RS-%1"_s.arg(random.bounded(30)));
+            const double sign = refund ? -1 : 1;
+            rows.push_back(db::sqlArgs(u"TX-%1"_s.arg(i), refund ? u"refund"_s : u"usage"_s, reseller,
+                                       u"%1 ساعة"_s.arg(random.bounded(12) + 1), sign * double(cards),
+                                       sign * double(cards) * 10, sign * double(cards) * 4,
+                                       from + qint64(random.bounded(span)), i % 3 ? u"r1"_s : u"r2"_s));
+        }
+        test::waitFor(database->transaction([&rows](db::Transaction txn) -> QCoro::Task<> {
+            co_await txn.executeMany(u"INSERT INTO transactions(id, type, reseller_id, profile, card_count, "
+                                     u"amount, cost, created_at, router_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                                     rows);
+        }));
+        made.reports = std::make_shared<SalesReportRepository>(database, u"r1"_s);
+        return made;
+    }();
+    return y;
+}
+
+void BM_SalesReportOfAMonth(benchmark::State &state) {
+    auto &y = yearLedger();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(test::waitFor(y.reports->build(y.monthStart, y.end)));
+    }
+}
+BENCHMARK(BM_SalesReportOfAMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SalesReportOfAYear(benchmark::State &state) {
+    auto &y = yearLedger();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(test::waitFor(y.reports->build(y.yearStart, y.end)));
+    }
+}
+BENCHMARK(BM_SalesReportOfAYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SalesReportCsvOfAYear(benchmark::State &state) {
+    auto &y = yearLedger();
+    const SalesReport report = test::waitFor(y.reports->build(y.yearStart, y.end));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray csv = SalesReportExport::csvBytes(report, u"ج"_s, u"شبكة النور"_s);
+        bytes = csv.size();
+        benchmark::DoNotOptimize(csv);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_SalesReportCsvOfAYear)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_SalesReportPdfOfAYear(benchmark::State &state) {
+    auto &y = yearLedger();
+    const SalesReport report = test::waitFor(y.reports->build(y.yearStart, y.end));
+    auto engine = std::make_shared<exports::ExportEngine>(nullptr, nullptr, nullptr, AppClock::system(), false,
+                                                          nullptr);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = test::waitFor(
+            engine->renderDocument(SalesReportExport::pdfSpec(report, u"ج"_s, u"شبكة النور"_s)),
+            std::chrono::minutes(2));
+        bytes = pdf.size();
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["profiles"] = double(report.byProfile.size());
+    state.counters["resellers"] = double(report.byReseller.size());
+}
+BENCHMARK(BM_SalesReportPdfOfAYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
+    pdf::setDataDirectory(QStringLiteral(TAVIX_BENCH_DATA_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

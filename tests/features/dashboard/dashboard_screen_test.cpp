@@ -13,6 +13,7 @@
 #include "support/screen_view.h"
 #include "support/test_paths.h"
 #include "support/wait.h"
+#include "ui/navigation/home_tab.h"
 #include "ui/theme/theme.h"
 #include "vault_seed.h"
 
@@ -333,6 +334,22 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     // The local backup tile to the backup screen.
     tap(dash.target(u"backup"_s));
     EXPECT_EQ(topPage()->objectName(), u"backupScreen"_s);
+}
+
+// The financials tile and the figure of today's revenue switch the home shell to its financials
+// tab; the page stack stays as it was.
+TEST_F(DashboardScreenTest, TheFinancialsTileAndTodaysRevenueLandOnTheFinancialsTab) {
+    DashboardController &dash = open();
+    QQuickItem *before = topPage();
+    ASSERT_EQ(dash.stats()[2].toMap().value(u"label"_s), u"إيراد اليوم"_s);
+    for (const QVariantMap &target :
+         {dash.target(u"financials"_s), dash.stats()[2].toMap().value(u"target"_s).toMap()}) {
+        container->setState(navigation::homeTabProvider, 0);
+        tap(target);
+        EXPECT_EQ(container->read(navigation::homeTabProvider),
+                  navigation::tabIndex(navigation::HomeTab::financials));
+        EXPECT_EQ(topPage(), before);
+    }
 }
 
 // At rest the dashboard is quiet: a rebuild that words nothing new is not heard by the view, and

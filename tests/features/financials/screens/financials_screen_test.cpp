@@ -3,10 +3,12 @@
 // real ledger file (the page of 300 rows and "load more").
 
 #include "domain/cards/cards_providers.h"
+#include "features/financials/analytics_engine.h"
 #include "features/financials/financials_providers.h"
 #include "features/financials/screens/finance_view.h"
 #include "features/financials/screens/financials_controller.h"
 #include "features/financials/screens/sparkline_painter.h"
+#include "features/financials/sell_cards_controller.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
 
@@ -237,6 +239,65 @@ TEST_F(FinancialsControllerTest, ResellerActionsWriteAndReload) {
     test::waitFor(controller.runToggle(id));
     future(resellersProvider);
     EXPECT_TRUE(controller.resellers()->get(0).value(u"active"_s).toBool());
+}
+
+// A sale made in the sell dialog makes a financials tab that is already open read its header, its
+// overview and its ledger again.
+TEST_F(FinancialsControllerTest, ASaleInTheSellDialogReloadsTheHeaderTheOverviewAndTheLedger) {
+    run(u"INSERT OR IGNORE INTO routers(id, name, sort_order, created_at, updated_at) VALUES('r1', 'a', 0, 0, 0)"_s);
+    run(u"INSERT INTO settings(key, value) VALUES('device.active_router', 'r1')"_s);
+    cards::CardBatch batch;
+    batch.id = u"B1"_s;
+    batch.routerId = u"r1"_s;
+    batch.createdAt = clock->now();
+    batch.cardCount = 5;
+    batch.profile = u"1h"_s;
+    batch.unitPrice = 20;
+    batch.unitCost = 4;
+    batch.templateId = u"classic"_s;
+    batch.settingsJson = u"{}"_s;
+    QList<cards::HotspotCard> list;
+    for (int i = 1; i <= 5; ++i) {
+        cards::HotspotCard c;
+        c.serial = i;
+        c.id = u"MO-00000"_s + QString::number(i);
+        c.batchId = batch.id;
+        c.username = u"u"_s + QString::number(i);
+        c.password = u"p"_s;
+        c.profile = u"1h"_s;
+        c.price = 20;
+        c.createdAt = c.updatedAt = clock->now();
+        list.append(c);
+    }
+    auto store = read(cards::cardsRepositoryProvider);
+    test::waitFor(db()->transaction([store, batch, list](db::Transaction txn) -> QCoro::Task<> {
+        co_await store->insertBatchWithCards(batch, list, txn);
+    }));
+
+    FinancialsController tab(*container);
+    future(analyticsSnapshotProvider);
+    future(transactionsProvider);
+    ASSERT_EQ(tab.overviewState(), u"data"_s);
+    const QString subtitle = tab.subtitle();
+    const QVariantMap overview = tab.overview();
+    EXPECT_EQ(tab.transactions()->count(), 0);
+    // Card use the router reported meanwhile, written without a word to the tab: only a money
+    // change makes the tab read the ledger again.
+    run(u"INSERT INTO transactions(id, type, profile, card_count, amount, cost, note, created_at, router_id) "
+        "VALUES('TXU', 'usage', '1h', 3, 60, 12, '', ?, 'r1')"_s,
+        {clock->now().toMSecsSinceEpoch()});
+
+    SellCardsController dialog(*container);
+    dialog.setSale(batch, 5);
+    future(resellersProvider);
+    dialog.setCount(3);
+    test::waitFor(dialog.submitAndWait());
+    ASSERT_TRUE(dialog.result()) << dialog.error().toStdString();
+
+    ASSERT_TRUE(test::waitUntil([&] { return tab.transactions()->count() == 2; }));
+    EXPECT_TRUE(test::waitUntil([&] { return tab.subtitle() != subtitle; })) << tab.subtitle().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return tab.overview() != overview; }));
+    EXPECT_EQ(tab.monthRevenue(), 60);
 }
 
 } // namespace

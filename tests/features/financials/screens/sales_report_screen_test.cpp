@@ -147,6 +147,14 @@ protected:
                  router ? QVariant(*router) : QVariant()});
         }
     }
+    // The screen shown in `view`, with its controller.
+    void show(test::ScreenView &view, QQuickItem *&screen, SalesReportController *&report) {
+        screen = view.load("qrc:/Tavix/Financials/Screens/SalesReportScreen.qml");
+        view.view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.view.get()));
+        report = screen->property("controller").value<SalesReportController *>();
+        ASSERT_NE(report, nullptr);
+    }
     QString folder;
     std::shared_ptr<FolderPlatform> platform;
 };
@@ -188,11 +196,9 @@ TEST_F(SalesReportScreenTest, CustomRangeAndCsvSavedIntoFolder) {
 
 TEST_F(SalesReportScreenTest, PdfProgressDialogHoldsWhileRendering) {
     test::ScreenView view(*container);
-    QQuickItem *screen = view.load("qrc:/Tavix/Financials/Screens/SalesReportScreen.qml");
-    view.view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.view.get()));
-    auto *report = screen->property("controller").value<SalesReportController *>();
-    ASSERT_NE(report, nullptr);
+    QQuickItem *screen = nullptr;
+    SalesReportController *report = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show(view, screen, report));
     report->pick(2);
     ASSERT_TRUE(test::waitUntil([&] { return report->reportState() == u"data"_s; }));
     ASSERT_TRUE(test::waitUntil([&] { return view.find("exportPdfButton") != nullptr; }));
@@ -213,6 +219,32 @@ TEST_F(SalesReportScreenTest, PdfProgressDialogHoldsWhileRendering) {
     EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->property("visible").toBool(); }));
     EXPECT_EQ(platform->shares, 1);
     EXPECT_TRUE(view.find("exportPdfButton")->isEnabled());
+}
+
+// The custom chip opens the range picker; cancelling it keeps the period and the chip picked.
+TEST_F(SalesReportScreenTest, ACancelledRangePickerKeepsThePreset) {
+    test::ScreenView view(*container);
+    QQuickItem *screen = nullptr;
+    SalesReportController *report = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show(view, screen, report));
+    report->pick(1);
+    const QDate start = report->rangeStart();
+    const QDate end = report->rangeEnd();
+
+    QMetaObject::invokeMethod(screen, "pick", Q_ARG(QVariant, 3));
+    QObject *picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        picker = view.find<QObject>("dateRangeDialog");
+        return picker && picker->property("opened").toBool();
+    }));
+    QMetaObject::invokeMethod(picker, "reject");
+    EXPECT_TRUE(test::waitUntil([&] {
+        QObject *open = view.find<QObject>("dateRangeDialog");
+        return !open || !open->property("visible").toBool();
+    }));
+    EXPECT_EQ(report->preset(), 1);
+    EXPECT_EQ(report->rangeStart(), start);
+    EXPECT_EQ(report->rangeEnd(), end);
 }
 
 } // namespace
