@@ -305,7 +305,7 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     container->setState(cloud::appConfigProvider, config);
     DashboardController &dash = open();
     const QStringList later{u"radar"_s,        u"factory"_s,        u"antenna"_s,    u"terminal"_s,
-                            u"routerHealth"_s, u"routerControls"_s, u"netQuality"_s, u"netFilter"_s,
+                            u"routerControls"_s, u"netQuality"_s, u"netFilter"_s,
                             u"reports"_s,      u"routerBackup"_s};
     ASSERT_EQ(dash.tiles()->count(), 23);
     for (const QVariantMap &tile : dash.tiles()->rows()) {
@@ -334,6 +334,10 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     // The local backup tile to the backup screen.
     tap(dash.target(u"backup"_s));
     EXPECT_EQ(topPage()->objectName(), u"backupScreen"_s);
+    popPage();
+    // The router health tile to the router check.
+    tap(dash.target(u"routerHealth"_s));
+    EXPECT_EQ(topPage()->objectName(), u"routerCheckScreen"_s);
 }
 
 // The financials tile and the figure of today's revenue switch the home shell to its financials
