@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/routers/router_scope.h"
 #include "core/settings/settings_store.h"
+#include "core/utils/app_clock.h"
 #include "engines/batch/router_user_format.h"
 #include "features/admin_delivery/admin_key_store.h"
 #include "infrastructure/mikrotik/client/client_providers.h"

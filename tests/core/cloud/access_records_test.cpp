@@ -5,6 +5,7 @@
 #include "core/cloud/field_readers.h"
 #include "core/utils/app_exception.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace tavix;
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(9, 7), QTimeZone::UTC);
+const QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC);
 
 TEST(AccessRecords, GrantFieldsReadByTheirRules) {
     struct Row {

@@ -6,6 +6,7 @@
 // secret store.
 
 #include "core/cloud/account_state.h"
+#include "core/cloud/cloud_bootstrap.h"
 #include "core/cloud/document_account_repository.h"
 #include "core/cloud/sqlite_document_store.h"
 #include "core/settings/settings_store.h"
@@ -20,11 +21,11 @@ namespace tavix::test {
 inline const QString routerPassword = QStringLiteral("S3cr3t-كلمة-الراوتر");
 
 class AccessTest : public ContainerTest {
-protected:
+public:
     void SetUp() override {
         ContainerTest::SetUp();
         cloudFile = scratchDir() + QStringLiteral("/cloud-local.db");
-        cloudDb = waitFor(db::Database::open(cloudFile));
+        cloudDb = test::waitFor(db::Database::open(cloudFile));
         store = std::make_shared<cloud::SqliteDocumentStore>(cloudDb);
         repository = cloud::makeAccountRepository(store, clock, cloud::AccountStoreKind::local);
         container->overrideWithValue(cloud::firebaseReadyProvider, true);
@@ -55,7 +56,7 @@ protected:
         container.reset();
         repository.reset();
         store.reset();
-        waitFor(cloudDb->close());
+        test::waitFor(cloudDb->close());
         ContainerTest::TearDown();
     }
 
@@ -82,7 +83,7 @@ protected:
     }
     // Publishes `key` in the stored configuration and in the configuration the screens read.
     void publish(const admin_delivery::AdminKeyMaterial &key, bool withId = true) {
-        waitFor(repository->updateConfigFields(
+        test::waitFor(repository->updateConfigFields(
             {{QStringLiteral("adminPublicKey"), key.publicDerBase64},
              {QStringLiteral("adminKeyId"), withId ? key.keyId : QStringLiteral(" ")}}));
         config.adminPublicKey = key.publicDerBase64;
@@ -91,7 +92,7 @@ protected:
         container->setState(cloud::appConfigProvider, config);
     }
     std::optional<cloud::RouterAccessGrant> stored(const QString &id) {
-        return waitFor(repository->getRouterAccess(id));
+        return test::waitFor(repository->getRouterAccess(id));
     }
 
     // One administrator key for the program: generating costs a moment.

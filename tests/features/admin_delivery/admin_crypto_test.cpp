@@ -24,13 +24,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Run {
+struct Output {
     int code = -1;
     QByteArray out;
     QByteArray err;
 };
 
-Run run(const QString &program, const QStringList &arguments, const QByteArray &input = {}) {
+Output run(const QString &program, const QStringList &arguments, const QByteArray &input = {}) {
     QProcess process;
     process.start(program, arguments);
     process.write(input);
@@ -122,20 +122,20 @@ TEST_F(AdminCryptoTest, OurKeyFormsAreWhatOpensslReadsAndTheIdIsItsDigest) {
     const QString pem = writeFile(u"private.pem"_s, keys.privatePem.toUtf8());
 
     EXPECT_EQ(run(u"openssl"_s, {u"asn1parse"_s, u"-inform"_s, u"DER"_s, u"-in"_s, der}).code, 0);
-    const Run check = run(u"openssl"_s, {u"rsa"_s, u"-check"_s, u"-noout"_s, u"-in"_s, pem});
+    const Output check = run(u"openssl"_s, {u"rsa"_s, u"-check"_s, u"-noout"_s, u"-in"_s, pem});
     EXPECT_EQ(check.code, 0) << check.err.constData();
     EXPECT_TRUE(check.out.contains("RSA key ok")) << check.out.constData();
     // The public half openssl derives from our PEM is our DER, byte for byte.
-    const Run derived = run(u"openssl"_s, {u"rsa"_s, u"-in"_s, pem, u"-RSAPublicKey_out"_s, u"-outform"_s, u"DER"_s});
+    const Output derived = run(u"openssl"_s, {u"rsa"_s, u"-in"_s, pem, u"-RSAPublicKey_out"_s, u"-outform"_s, u"DER"_s});
     EXPECT_EQ(derived.out, readFile(der));
-    const Run digest = run(u"openssl"_s, {u"dgst"_s, u"-sha256"_s, u"-r"_s, der});
+    const Output digest = run(u"openssl"_s, {u"dgst"_s, u"-sha256"_s, u"-r"_s, der});
     EXPECT_EQ(keys.keyId, QString::fromLatin1(digest.out.left(16)));
     EXPECT_EQ(AdminCrypto::keyIdOfPrivate(keys.privatePem), keys.keyId);
     EXPECT_EQ(AdminPublicKey::keyIdOf(keys.publicDerBase64), keys.keyId);
     EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{16}$"_s).match(keys.keyId).hasMatch());
 
     // e·d ≡ 1 modulo (p−1)(q−1), as python reads the numbers of our text.
-    const Run numbers = run(python, {u"-c"_s, QString::fromLatin1(pythonNumbers), pem});
+    const Output numbers = run(python, {u"-c"_s, QString::fromLatin1(pythonNumbers), pem});
     EXPECT_EQ(numbers.out.trimmed(), QByteArray("65537 1")) << numbers.err.constData();
 
     // PEM layout: boundary lines, body lines of 64 but the last, no final line feed.
@@ -167,17 +167,17 @@ TEST_F(AdminCryptoTest, WhatWeSealOpensWithOpensslAndPythonAndBack) {
     // openssl unwraps our content key; python decrypts our "ct" with it.
     const QString pem = writeFile(u"private.pem"_s, keys.privatePem.toUtf8());
     const QString wrapped = writeFile(u"wrapped.bin"_s, QByteArray::fromBase64(box.encKey.toLatin1()));
-    const Run unwrapped = run(u"openssl"_s, {u"pkeyutl"_s, u"-decrypt"_s, u"-inkey"_s, pem, u"-in"_s, wrapped,
+    const Output unwrapped = run(u"openssl"_s, {u"pkeyutl"_s, u"-decrypt"_s, u"-inkey"_s, pem, u"-in"_s, wrapped,
                                              u"-pkeyopt"_s, u"rsa_padding_mode:oaep"_s, u"-pkeyopt"_s,
                                              u"rsa_oaep_md:sha256"_s, u"-pkeyopt"_s, u"rsa_mgf1_md:sha256"_s});
     ASSERT_EQ(unwrapped.code, 0) << unwrapped.err.constData();
     ASSERT_EQ(unwrapped.out.size(), 32);
-    const Run opened = run(python, {u"-c"_s, QString::fromLatin1(pythonOpener), QString::fromLatin1(unwrapped.out.toHex()),
+    const Output opened = run(python, {u"-c"_s, QString::fromLatin1(pythonOpener), QString::fromLatin1(unwrapped.out.toHex()),
                                     box.iv, box.ct});
     EXPECT_EQ(opened.out.trimmed(), QByteArray::fromStdString(sealedPayload.dump())) << opened.err.constData();
 
     // A box python sealed opens with ours.
-    const Run sealed = run(python, {u"-c"_s, QString::fromLatin1(pythonSealer), keys.publicDerBase64});
+    const Output sealed = run(python, {u"-c"_s, QString::fromLatin1(pythonSealer), keys.publicDerBase64});
     ASSERT_EQ(sealed.code, 0) << sealed.err.constData();
     const Json fields = Json::parse(sealed.out.toStdString());
     SealedBox foreign;
@@ -192,7 +192,7 @@ TEST_F(AdminCryptoTest, WhatWeSealOpensWithOpensslAndPythonAndBack) {
     ASSERT_EQ(run(u"openssl"_s, {u"rsa"_s, u"-RSAPublicKey_in"_s, u"-inform"_s, u"DER"_s, u"-in"_s, der,
                                  u"-pubout"_s, u"-out"_s, spki}).code, 0);
     const QString keyFile = writeFile(u"content.key"_s, unwrapped.out);
-    const Run rewrapped = run(u"openssl"_s, {u"pkeyutl"_s, u"-encrypt"_s, u"-pubin"_s, u"-inkey"_s, spki, u"-in"_s,
+    const Output rewrapped = run(u"openssl"_s, {u"pkeyutl"_s, u"-encrypt"_s, u"-pubin"_s, u"-inkey"_s, spki, u"-in"_s,
                                              keyFile, u"-pkeyopt"_s, u"rsa_padding_mode:oaep"_s, u"-pkeyopt"_s,
                                              u"rsa_oaep_md:sha256"_s, u"-pkeyopt"_s, u"rsa_mgf1_md:sha256"_s});
     ASSERT_EQ(rewrapped.code, 0) << rewrapped.err.constData();
@@ -220,7 +220,7 @@ def length(k):
 body = integer(n.public_numbers.n) + integer(e)
 print(hashlib.sha256(b"\x30" + length(len(body)) + body).hexdigest()[:16])
 )";
-    const Run id = run(python, {u"-c"_s, QString::fromLatin1(expected), pem});
+    const Output id = run(python, {u"-c"_s, QString::fromLatin1(expected), pem});
     ASSERT_EQ(id.code, 0) << id.err.constData();
     EXPECT_EQ(AdminCrypto::keyIdOfPrivate(text), QString::fromLatin1(id.out.trimmed()));
     // Windows line ends, indentation or no boundary lines read the same.

@@ -135,16 +135,20 @@ QCoro::Task<> AdminKeyCardController::runGenerate() {
     if (!*alive) {
         co_return;
     }
-    const bool confirmed =
-        stored ? co_await confirmDialog(u"توليد مفتاح جديد يُبطل القديم"_s,
-                                        u"المفتاح الحالي سيُستبدل، ولن تستطيع فك تعمية أي إذن مُنح به. على كل عميل إعادة "
-                                        u"تفعيل الإذن من تطبيقه. هل أنت متأكد؟"_s,
-                                        u"استبدال المفتاح"_s, true)
-               : co_await confirmDialog(u"توليد مفتاح التعمية"_s,
-                                        u"سيُولَّد مفتاح RSA-2048: نصفه العام يُنشر للعملاء ليعمّوا به بيانات راوتراتهم، "
-                                        u"ونصفه الخاص يبقى على هذا الجهاز وحده.\n\nاحتفظ بنسخة مصدَّرة منه في مكان آمن: "
-                                        u"فقدانه يعني أن على كل عميل إعادة منح الإذن من جديد."_s,
-                                        u"توليد"_s, false);
+    // Replacing a key strands every grant sealed for it: that question is asked in red.
+    bool confirmed = false;
+    if (stored) {
+        confirmed = co_await confirmDialog(u"توليد مفتاح جديد يُبطل القديم"_s,
+                                           u"المفتاح الحالي سيُستبدل، ولن تستطيع فك تعمية أي إذن مُنح به. على كل "
+                                           u"عميل إعادة تفعيل الإذن من تطبيقه. هل أنت متأكد؟"_s,
+                                           u"استبدال المفتاح"_s, true);
+    } else {
+        confirmed = co_await confirmDialog(u"توليد مفتاح التعمية"_s,
+                                           u"سيُولَّد مفتاح RSA-2048: نصفه العام يُنشر للعملاء ليعمّوا به بيانات "
+                                           u"راوتراتهم، ونصفه الخاص يبقى على هذا الجهاز وحده.\n\nاحتفظ بنسخة مصدَّرة "
+                                           u"منه في مكان آمن: فقدانه يعني أن على كل عميل إعادة منح الإذن من جديد."_s,
+                                           u"توليد"_s, false);
+    }
     if (!confirmed || !*alive) {
         co_return;
     }
