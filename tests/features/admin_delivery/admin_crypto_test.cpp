@@ -289,4 +289,64 @@ TEST_F(AdminCryptoTest, EveryFailureHasItsMessage) {
     }
 }
 
+// The payload's per-member rules, and the fixed card format whatever templates it carries.
+TEST(RouterAccessCredentialsTest, MembersReadByTheirRules) {
+    struct Row {
+        const char *name;
+        Json payload;
+        std::function<void(const RouterAccessCredentials &)> check;
+    };
+    const QList<Row> rows{
+        {"empty", Json::object(),
+         [](const RouterAccessCredentials &c) {
+             EXPECT_EQ(c.username, u"admin"_s);
+             EXPECT_EQ(c.mode, u"auto"_s);
+             EXPECT_EQ(c.commentTemplate, u"{batch} {card}"_s);
+             EXPECT_EQ(c.cardIdPrefix, u"MO"_s);
+             EXPECT_EQ(c.currency, u"ج"_s);
+             EXPECT_EQ(c.defaultTimeMode, u"usage"_s);
+             EXPECT_FALSE(c.apiPort);
+             EXPECT_TRUE(c.usageMinutesBlank);
+         }},
+        {"an empty mode and comment", Json{{"mode", ""}, {"username", ""}, {"commentTemplate", ""}},
+         [](const RouterAccessCredentials &c) {
+             EXPECT_EQ(c.mode, u"auto"_s);
+             EXPECT_EQ(c.username, u"admin"_s);
+             EXPECT_EQ(c.commentTemplate, QString()); // stays empty
+         }},
+        {"Yes with a space", Json{{"useTls", "Yes "}},
+         [](const RouterAccessCredentials &c) { EXPECT_TRUE(c.useTls); }},
+        {"maybe", Json{{"useTls", "maybe"}, {"usageMinutesBlank", "maybe"}},
+         [](const RouterAccessCredentials &c) {
+             EXPECT_FALSE(c.useTls);
+             EXPECT_TRUE(c.usageMinutesBlank);
+         }},
+        {"numbers and flags", Json{{"useTls", 0}, {"noValidityMarker", 2}, {"apiPort", 8729.9}, {"host", 10}},
+         [](const RouterAccessCredentials &c) {
+             EXPECT_FALSE(c.useTls);
+             EXPECT_TRUE(c.noValidityMarker);
+             EXPECT_EQ(c.apiPort, 8729);
+             EXPECT_EQ(c.host, u"10"_s);
+         }},
+        {"another template", Json{{"commentTemplate", "{batch}"}, {"mode", "rest"}, {"apiPort", nullptr}},
+         [](const RouterAccessCredentials &c) {
+             EXPECT_EQ(c.format(), tavix::batch::RouterUserFormat::vuvazuv());
+             EXPECT_EQ(c.connection().connectionMode, mikrotik::RouterConnectionMode::rest);
+             EXPECT_FALSE(c.connection().apiPort);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.check(RouterAccessCredentials::fromMap(row.payload));
+    }
+    EXPECT_THROW(RouterAccessCredentials::fromMap(Json{{"apiPort", "8728"}}), FormatError);
+    EXPECT_THROW(RouterAccessCredentials::fromMap(Json{{"commentTemplate", 5}}), FormatError);
+    RouterAccessCredentials full;
+    full.apiPort = 8728;
+    full.password = u"سر"_s;
+    EXPECT_EQ(RouterAccessCredentials::fromMap(full.toMap()), full);
+    EXPECT_EQ(full.toMap().begin().key(), "host");
+    EXPECT_EQ(full.toMap().size(), 18u);
+}
+
 } // namespace
