@@ -82,11 +82,27 @@ RouterAccessGrant RouterAccessGrant::fromMap(const QString &uid, const DocumentF
     return grant;
 }
 
+namespace {
+
+struct StatusText {
+    CardRequestStatus status;
+    const char16_t *name;
+    const char16_t *label;
+};
+// In the order of the enumeration.
+constexpr StatusText statusTexts[] = {
+    {CardRequestStatus::pending, u"pending", u"بانتظار الإدارة"},
+    {CardRequestStatus::done, u"done", u"نُفِّذ"},
+    {CardRequestStatus::rejected, u"rejected", u"مرفوض"},
+};
+
+} // namespace
+
 CardRequestStatus CardRequestStatuses::parse(const DocumentValue &value) {
     if (value.isString()) {
-        for (CardRequestStatus status : {CardRequestStatus::done, CardRequestStatus::rejected}) {
-            if (value.string() == name(status)) {
-                return status;
+        for (const StatusText &text : statusTexts) {
+            if (value.string() == QStringView(text.name)) {
+                return text.status;
             }
         }
     }
@@ -94,27 +110,11 @@ CardRequestStatus CardRequestStatuses::parse(const DocumentValue &value) {
 }
 
 QString CardRequestStatuses::name(CardRequestStatus status) {
-    switch (status) {
-    case CardRequestStatus::done:
-        return u"done"_s;
-    case CardRequestStatus::rejected:
-        return u"rejected"_s;
-    case CardRequestStatus::pending:
-        break;
-    }
-    return u"pending"_s;
+    return QString::fromUtf16(statusTexts[int(status)].name);
 }
 
 QString CardRequestStatuses::label(CardRequestStatus status) {
-    switch (status) {
-    case CardRequestStatus::done:
-        return u"نُفِّذ"_s;
-    case CardRequestStatus::rejected:
-        return u"مرفوض"_s;
-    case CardRequestStatus::pending:
-        break;
-    }
-    return u"بانتظار الإدارة"_s;
+    return QString::fromUtf16(statusTexts[int(status)].label);
 }
 
 QString CardRequest::label() const {
