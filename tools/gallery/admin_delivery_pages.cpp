@@ -36,6 +36,25 @@ struct Scene {
     QString publishedId;
 };
 
+// A client of the administration: its grant (none, or scope manage) and requests.
+Scene client(std::optional<bool> grant, bool published = true, bool requests = false) {
+    Scene s;
+    s.grant = grant;
+    s.published = published;
+    s.requests = requests;
+    return s;
+}
+
+// An administrator whose device holds `privateKey`, against the published id.
+Scene administrator(std::optional<QString> privateKey, bool published = true, QString publishedId = {}) {
+    Scene s;
+    s.role = cloud::UserRole::admin;
+    s.privateKey = std::move(privateKey);
+    s.published = published;
+    s.publishedId = std::move(publishedId);
+    return s;
+}
+
 void scene(const Scene &s) {
     state::ProviderContainer &c = openScene();
     cloud::AccountProfile profile;
@@ -113,35 +132,35 @@ void askKeyDialog(QQuickItem *root, const QString &kind, const QVariantMap &args
 std::vector<Page> adminDeliveryPages() {
     const QUrl preview(u"qrc:/Tavix/Gallery/AdminDeliveryPreview.qml"_s);
     return {
-        {u"access-tile-no-key"_s, frame(), accountScreen(), 1300, [] { scene({.published = false}); }},
+        {u"access-tile-no-key"_s, frame(), accountScreen(), 1300, [] { scene(client(std::nullopt, false)); }},
         {u"access-tile-cards"_s, frame(), accountScreen(), 1500,
-         [] { scene({.grant = false, .requests = true}); }},
-        {u"access-tile-manage"_s, frame(), accountScreen(), 1500, [] { scene({.grant = true}); }},
-        {u"access-consent-dialog"_s, frame(), accountScreen(), 1100, [] { scene({}); },
+         [] { scene(client(false, true, true)); }},
+        {u"access-tile-manage"_s, frame(), accountScreen(), 1500, [] { scene(client(true)); }},
+        {u"access-consent-dialog"_s, frame(), accountScreen(), 1100, [] { scene(client(std::nullopt)); },
          [](QQuickItem *root) { call(root, u"adminAccessTile"_s, "grantFull"); }},
-        {u"access-withdraw-dialog"_s, frame(), accountScreen(), 1100, [] { scene({.grant = false}); },
+        {u"access-withdraw-dialog"_s, frame(), accountScreen(), 1100, [] { scene(client(false)); },
          [](QQuickItem *root) {
              if (QQuickItem *tile = itemInTree(root, u"adminAccessTile"_s)) {
                  QMetaObject::invokeMethod(tile, "toggle", Q_ARG(QVariant, false));
              }
          }},
-        {u"access-request-sheet"_s, frame(), accountScreen(), 1100, [] { scene({.grant = false}); },
+        {u"access-request-sheet"_s, frame(), accountScreen(), 1100, [] { scene(client(false)); },
          [](QQuickItem *root) { call(root, u"adminAccessTile"_s, "requestCards"); }},
-        {u"admin-key-none"_s, preview, {}, 900, [] { scene({.role = cloud::UserRole::admin, .published = false}); }},
+        {u"admin-key-none"_s, preview, {}, 900, [] { scene(administrator(std::nullopt, false)); }},
         {u"admin-key-ready"_s, preview, {}, 900,
-         [] { scene({.role = cloud::UserRole::admin, .privateKey = key().privatePem}); }},
+         [] { scene(administrator(key().privatePem)); }},
         {u"admin-key-mismatch"_s, preview, {}, 900,
          [] {
-             scene({.role = cloud::UserRole::admin, .privateKey = key().privatePem, .publishedId = u"0badc0ffee123456"_s});
+             scene(administrator(key().privatePem, true, u"0badc0ffee123456"_s));
          }},
         {u"admin-key-invalid"_s, preview, {}, 900,
-         [] { scene({.role = cloud::UserRole::admin, .privateKey = u"garbage"_s}); }},
+         [] { scene(administrator(u"garbage"_s)); }},
         {u"admin-key-export-dialog"_s, preview, {}, 900,
-         [] { scene({.role = cloud::UserRole::admin, .privateKey = key().privatePem}); },
+         [] { scene(administrator(key().privatePem)); },
          [](QQuickItem *root) { askKeyDialog(root, u"keyExport"_s, {{u"text"_s, key().privatePem}}); }},
-        {u"admin-key-import-dialog"_s, preview, {}, 900, [] { scene({.role = cloud::UserRole::admin}); },
+        {u"admin-key-import-dialog"_s, preview, {}, 900, [] { scene(administrator(std::nullopt)); },
          [](QQuickItem *root) { askKeyDialog(root, u"keyImport"_s, {}); }},
-        {u"access-invitation"_s, preview, {}, 900, [] { scene({.privateKey = std::nullopt}); }},
+        {u"access-invitation"_s, preview, {}, 900, [] { scene(client(std::nullopt)); }},
     };
 }
 
