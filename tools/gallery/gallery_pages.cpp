@@ -128,6 +128,9 @@ std::vector<Page> pages() {
     for (Page &page : accountTabPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : adminDeliveryPages()) {
+        all.push_back(std::move(page));
+    }
     for (Page &page : financialsPages()) {
         all.push_back(std::move(page));
     }

@@ -72,6 +72,9 @@ std::vector<Page> routerScriptsPages();
 // The router check screen: healthy, needing the user, repaired, failing, and waiting for the
 // device's button, with the confirmation dialog over it.
 std::vector<Page> routerHealthPages();
+// The router access screens: the account screen's services tile, its dialogs and request sheet,
+// the dashboard's invitation and the delivery tab's key card with its dialogs.
+std::vector<Page> adminDeliveryPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and

@@ -10,6 +10,7 @@
 //
 // Store failures reach the caller unchanged, as AccountException with the store's code.
 
+#include "core/cloud/access_records.h"
 #include "core/cloud/account_profile.h"
 #include "core/cloud/app_config.h"
 #include "core/cloud/cloud_records.h"
@@ -96,6 +97,36 @@ public:
     // Newest first; the passwords opened with the key of `uid`.
     virtual QCoro::Task<QList<RouterSecret>> routerSecrets(QString uid) = 0;
     virtual QCoro::Task<> saveRouterSecret(QString uid, RouterSecret secret) = 0;
+
+    // ---- router access grants (users/{uid}/access/router) ----
+    // None when the document does not exist.
+    virtual QCoro::Task<std::optional<RouterAccessGrant>> getRouterAccess(QString uid) = 0;
+    // Merges the grant into its user's document, without the administration's three last-use
+    // fields, so that their marks survive a new grant.
+    virtual QCoro::Task<> saveRouterAccess(RouterAccessGrant grant) = 0;
+    // None while the document does not exist. Every 20 s.
+    virtual LiveStream<std::optional<RouterAccessGrant>> watchRouterAccess(QString uid) = 0;
+    virtual QCoro::Task<> deleteRouterAccess(QString uid) = 0;
+    // The administration's mark of a use (`at`, now when none); with cards delivered also the
+    // delivery's time and count. Fails "not-found" when the grant no longer exists.
+    virtual QCoro::Task<> touchRouterAccess(QString uid, std::optional<QDateTime> at = std::nullopt,
+                                            int deliveredCards = 0) = 0;
+    // Every user's grant (at most 100), newest first. A grant whose data name another user than
+    // the document it lies under is left out. Every 20 s.
+    virtual LiveStream<QList<RouterAccessGrant>> watchRouterAccessGrants() = 0;
+
+    // ---- card requests (cardRequests/{id}) ----
+    // The new document's id.
+    virtual QCoro::Task<QString> requestCards(CardRequest request) = 0;
+    virtual QCoro::Task<> cancelCardRequest(QString id) = 0;
+    // The user's requests (at most 200, as the store gives them), newest first. Every 20 s.
+    virtual LiveStream<QList<CardRequest>> watchMyCardRequests(QString uid) = 0;
+    // The pending requests of every user (at most 500), newest first. Every 20 s.
+    virtual LiveStream<QList<CardRequest>> watchPendingCardRequests() = 0;
+    // Sets the status, the note, the count delivered and the review time; fails "not-found"
+    // when the request no longer exists.
+    virtual QCoro::Task<> reviewCardRequest(QString id, QString adminNote, CardRequestStatus status,
+                                            int delivered = 0) = 0;
 };
 
 // Where the repository's store stands. On this machine (the embedded store) the first

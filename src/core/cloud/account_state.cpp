@@ -99,6 +99,12 @@ const LatestProvider<QMap<QString, QString>> latestAdminNotes =
 const LatestProvider<std::optional<HomeLayout>> latestGlobalLayout =
     latestProvider<std::optional<HomeLayout>>("latestGlobalLayout");
 const LatestProvider<AppConfig> latestConfig = latestProvider<AppConfig>("latestConfig");
+const LatestProvider<std::optional<RouterAccessGrant>> latestMyGrant =
+    latestProvider<std::optional<RouterAccessGrant>>("latestMyGrant");
+const LatestProvider<QList<RouterAccessGrant>> latestGrants = latestProvider<QList<RouterAccessGrant>>("latestGrants");
+const LatestProvider<QList<CardRequest>> latestMyRequests = latestProvider<QList<CardRequest>>("latestMyRequests");
+const LatestProvider<QList<CardRequest>> latestPendingRequests =
+    latestProvider<QList<CardRequest>>("latestPendingRequests");
 const LatestProvider<std::optional<HomeLayout>> latestMyLayout =
     latestProvider<std::optional<HomeLayout>>("latestMyLayout");
 
@@ -291,6 +297,61 @@ HomeLayout buildHomeLayout(state::Ref &ref) {
         return **global.value();
     }
     return HomeLayout();
+}
+
+GrantStream buildMyRouterAccess(state::Ref &ref) {
+    std::exception_ptr error;
+    const std::shared_ptr<AccountRepository> repository = repositoryOrError(ref, error);
+    const std::optional<QString> uid = knownUid(ref);
+    if (!repository) {
+        return GrantStream::failure(error);
+    }
+    if (!uid) {
+        return settle<std::optional<RouterAccessGrant>>(ref, latestMyGrant, {}, std::nullopt);
+    }
+    return follow(ref, myRouterAccessProvider, latestMyGrant, *uid, repository->watchRouterAccess(*uid));
+}
+
+GrantsStream buildRouterAccessGrants(state::Ref &ref) {
+    std::exception_ptr error;
+    const std::shared_ptr<AccountRepository> repository = repositoryOrError(ref, error);
+    const bool admin = ref.watch(isAdminProvider);
+    if (!repository) {
+        return GrantsStream::failure(error);
+    }
+    if (!admin) {
+        return settle<QList<RouterAccessGrant>>(ref, latestGrants, {}, {});
+    }
+    return follow(ref, routerAccessGrantsProvider, latestGrants, QStringLiteral("admin"),
+                  repository->watchRouterAccessGrants());
+}
+
+RequestsStream buildMyCardRequests(state::Ref &ref) {
+    std::exception_ptr error;
+    const std::shared_ptr<AccountRepository> repository = repositoryOrError(ref, error);
+    const std::optional<QString> uid = knownUid(ref);
+    const bool guest = ref.watch(isGuestProvider);
+    if (!repository) {
+        return RequestsStream::failure(error);
+    }
+    if (!uid || guest) {
+        return settle<QList<CardRequest>>(ref, latestMyRequests, {}, {});
+    }
+    return follow(ref, myCardRequestsProvider, latestMyRequests, *uid, repository->watchMyCardRequests(*uid));
+}
+
+RequestsStream buildPendingCardRequests(state::Ref &ref) {
+    std::exception_ptr error;
+    const std::shared_ptr<AccountRepository> repository = repositoryOrError(ref, error);
+    const bool admin = ref.watch(isAdminProvider);
+    if (!repository) {
+        return RequestsStream::failure(error);
+    }
+    if (!admin) {
+        return settle<QList<CardRequest>>(ref, latestPendingRequests, {}, {});
+    }
+    return follow(ref, pendingCardRequestsProvider, latestPendingRequests, QStringLiteral("admin"),
+                  repository->watchPendingCardRequests());
 }
 
 } // namespace tavix::cloud

@@ -5,6 +5,7 @@
 // staff read and the dashboard layout. Streams poll through the account repository; each
 // derived value reads the latest known value of its streams, so it never waits and never fails.
 
+#include "core/cloud/access_records.h"
 #include "core/cloud/account.h"
 #include "core/cloud/cloud_records.h"
 
@@ -53,5 +54,29 @@ inline const state::StateProvider<LayoutStream> myHomeLayoutProvider{QStringLite
 // The user's own layout when it exists, else the global one, else the empty layout.
 HomeLayout buildHomeLayout(state::Ref &ref);
 inline const state::Provider<HomeLayout> homeLayoutProvider{QStringLiteral("homeLayout"), buildHomeLayout};
+
+// The signed-in user's own router access grant; none while signed out or without a grant. It
+// follows the signed-in user.
+using GrantStream = state::AsyncValue<std::optional<RouterAccessGrant>>;
+GrantStream buildMyRouterAccess(state::Ref &ref);
+inline const state::StateProvider<GrantStream> myRouterAccessProvider{QStringLiteral("myRouterAccess"),
+                                                                      buildMyRouterAccess};
+// Every user's grant, newest first (the administration's side): polled for administrators,
+// one empty list for everyone else.
+using GrantsStream = state::AsyncValue<QList<RouterAccessGrant>>;
+GrantsStream buildRouterAccessGrants(state::Ref &ref);
+inline const state::StateProvider<GrantsStream> routerAccessGrantsProvider{QStringLiteral("routerAccessGrants"),
+                                                                           buildRouterAccessGrants};
+
+// The signed-in user's card requests, newest first; one empty list while signed out and for a
+// guest.
+using RequestsStream = state::AsyncValue<QList<CardRequest>>;
+RequestsStream buildMyCardRequests(state::Ref &ref);
+inline const state::StateProvider<RequestsStream> myCardRequestsProvider{QStringLiteral("myCardRequests"),
+                                                                         buildMyCardRequests};
+// Every pending request, newest first: polled for administrators, one empty list otherwise.
+RequestsStream buildPendingCardRequests(state::Ref &ref);
+inline const state::StateProvider<RequestsStream> pendingCardRequestsProvider{
+    QStringLiteral("pendingCardRequests"), buildPendingCardRequests};
 
 } // namespace tavix::cloud

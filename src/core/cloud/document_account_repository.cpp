@@ -21,9 +21,15 @@ constexpr auto layoutEvery = 60s;
 constexpr int messagesLimit = 100;
 constexpr int broadcastsLimit = 50;
 constexpr int allUsersLimit = 10000;
+constexpr int grantsLimit = 100;
+constexpr int myRequestsLimit = 200;
+constexpr int pendingRequestsLimit = 500;
 
 const QString configPath = u"config/app"_s;
 const QString globalLayoutPath = u"config/homeLayout"_s;
+const QString cardRequestsPath = u"cardRequests"_s;
+// The three marks only the administration writes on a grant.
+const QStringList grantUsageKeys{u"lastUsedAt"_s, u"lastDeliveryAt"_s, u"lastDeliveryCards"_s};
 
 // One path segment from outside (a user, message or router id): it must not reach another
 // document.
@@ -171,15 +177,17 @@ QCoro::Task<> deleteOwnData(std::shared_ptr<DocumentStore> store, QString uid) {
     auto deleting =
         deleteUserCollections(store, uid, {u"messages"_s, u"access"_s, u"deliveries"_s, u"routers"_s});
     co_await std::move(deleting);
+    // The profile goes before the card requests: the cloud's rules let an owner delete a
+    // reviewed request only once the account's profile is gone.
+    if (profile.exists) {
+        auto removing = commitOne(store, DocumentWrite::remove(profile.path));
+        co_await std::move(removing);
+    }
     auto requestsReading =
-        store->query(DocumentQuery::collection(u"cardRequests"_s).whereEqual({u"uid"_s}, uid));
+        store->query(DocumentQuery::collection(cardRequestsPath).whereEqual({u"uid"_s}, uid));
     const QList<DocumentSnapshot> requests = co_await std::move(requestsReading);
     for (const DocumentSnapshot &request : requests) {
         auto removing = commitOne(store, DocumentWrite::remove(request.path));
-        co_await std::move(removing);
-    }
-    if (profile.exists) {
-        auto removing = commitOne(store, DocumentWrite::remove(profile.path));
         co_await std::move(removing);
     }
 }
@@ -252,6 +260,63 @@ QCoro::Task<AppConfig> readConfig(std::shared_ptr<DocumentStore> store) {
     auto reading = store->get(configPath);
     const DocumentSnapshot document = co_await std::move(reading);
     co_return configOf(document);
+}
+
+QString grantPath(const QString &uid) {
+    return userDocument(uid, u"access"_s, u"router"_s);
+}
+
+std::optional<RouterAccessGrant> grantOf(const DocumentSnapshot &document, const QDateTime &now) {
+    if (!document.exists) {
+        return std::nullopt;
+    }
+    return RouterAccessGrant::fromMap(documentIdOf(parentDocumentOf(document.path)), document.fields, now);
+}
+
+QCoro::Task<std::optional<RouterAccessGrant>> readGrant(std::shared_ptr<DocumentStore> store, QString uid,
+                                                        QDateTime now) {
+    auto reading = store->get(grantPath(uid));
+    const DocumentSnapshot document = co_await std::move(reading);
+    co_return grantOf(document, now);
+}
+
+// The grants the administration may act on: one that cannot be read is left out, and so is one
+// whose data name another account than the user document it lies under, since that account
+// would then receive the deliveries, stamps and messages meant for the grant's owner.
+QList<RouterAccessGrant> grantsOf(const QList<DocumentSnapshot> &documents, const QDateTime &now) {
+    QList<RouterAccessGrant> grants;
+    for (const DocumentSnapshot &document : documents) {
+        const QString owner = documentIdOf(parentDocumentOf(document.path));
+        try {
+            RouterAccessGrant grant = RouterAccessGrant::fromMap(owner, document.fields, now);
+            if (grant.uid == owner && collectionPathOf(parentDocumentOf(document.path)) == u"users"_s) {
+                grants << std::move(grant);
+            }
+        } catch (const AppException &) {
+        }
+    }
+    std::stable_sort(grants.begin(), grants.end(), [](const RouterAccessGrant &a, const RouterAccessGrant &b) {
+        return a.createdAt > b.createdAt;
+    });
+    return grants;
+}
+
+QList<CardRequest> requestsOf(const QList<DocumentSnapshot> &documents, const QDateTime &now) {
+    QList<CardRequest> requests;
+    requests.reserve(documents.size());
+    for (const DocumentSnapshot &document : documents) {
+        requests << CardRequest::fromMap(document.id(), document.fields, now);
+    }
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const CardRequest &a, const CardRequest &b) { return a.createdAt > b.createdAt; });
+    return requests;
+}
+
+QCoro::Task<QString> addRequest(std::shared_ptr<DocumentStore> store, CardRequest request) {
+    const QString id = newDocumentId();
+    auto committing = commitOne(store, DocumentWrite::create(cardRequestsPath + u'/' + id, request.toMap()));
+    co_await std::move(committing);
+    co_return id;
 }
 
 QCoro::Task<QList<RouterSecret>> readSecrets(std::shared_ptr<DocumentStore> store, QString uid) {
@@ -579,6 +644,93 @@ QCoro::Task<QList<RouterSecret>> DocumentAccountRepository::routerSecrets(QStrin
 QCoro::Task<> DocumentAccountRepository::saveRouterSecret(QString uid, RouterSecret secret) {
     auto task = commitOne(m_store, DocumentWrite::replace(userDocument(uid, u"routerSecrets"_s, secret.id),
                                                           secret.toMap(uid, m_clock->now())));
+    co_await std::move(task);
+}
+
+// ---- router access grants --------------------------------------------------------------------
+
+QCoro::Task<std::optional<RouterAccessGrant>> DocumentAccountRepository::getRouterAccess(QString uid) {
+    auto task = readGrant(m_store, uid, m_clock->now());
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<> DocumentAccountRepository::saveRouterAccess(RouterAccessGrant grant) {
+    DocumentFields fields = grant.toMap();
+    for (const QString &key : grantUsageKeys) {
+        fields.remove(key);
+    }
+    auto task = commitOne(m_store, DocumentWrite::merge(grantPath(grant.uid), std::move(fields)));
+    co_await std::move(task);
+}
+
+LiveStream<std::optional<RouterAccessGrant>> DocumentAccountRepository::watchRouterAccess(QString uid) {
+    std::shared_ptr<AppClock> clock = m_clock;
+    return LiveData::doc<std::optional<RouterAccessGrant>>(
+        m_store, grantPath(uid),
+        [clock](const DocumentSnapshot &document) { return grantOf(document, clock->now()); },
+        LiveData::defaultInterval, m_clock);
+}
+
+QCoro::Task<> DocumentAccountRepository::deleteRouterAccess(QString uid) {
+    auto task = commitOne(m_store, DocumentWrite::remove(grantPath(uid)));
+    co_await std::move(task);
+}
+
+QCoro::Task<> DocumentAccountRepository::touchRouterAccess(QString uid, std::optional<QDateTime> at,
+                                                           int deliveredCards) {
+    const QString when = cloudTimeText(at.value_or(m_clock->now()));
+    DocumentFields fields{{u"lastUsedAt"_s, when}};
+    if (deliveredCards > 0) {
+        fields.insert(u"lastDeliveryAt"_s, when);
+        fields.insert(u"lastDeliveryCards"_s, deliveredCards);
+    }
+    auto task = commitOne(m_store, DocumentWrite::update(grantPath(uid), std::move(fields)));
+    co_await std::move(task);
+}
+
+LiveStream<QList<RouterAccessGrant>> DocumentAccountRepository::watchRouterAccessGrants() {
+    std::shared_ptr<AppClock> clock = m_clock;
+    return LiveData::query<QList<RouterAccessGrant>>(
+        m_store, DocumentQuery::collectionGroup(u"access"_s).limitTo(grantsLimit),
+        [clock](const QList<DocumentSnapshot> &documents) { return grantsOf(documents, clock->now()); }, m_clock);
+}
+
+// ---- card requests ---------------------------------------------------------------------------
+
+QCoro::Task<QString> DocumentAccountRepository::requestCards(CardRequest request) {
+    auto task = addRequest(m_store, std::move(request));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<> DocumentAccountRepository::cancelCardRequest(QString id) {
+    auto task = commitOne(m_store, DocumentWrite::remove(cardRequestsPath + u'/' + segment(id)));
+    co_await std::move(task);
+}
+
+LiveStream<QList<CardRequest>> DocumentAccountRepository::watchMyCardRequests(QString uid) {
+    std::shared_ptr<AppClock> clock = m_clock;
+    return LiveData::query<QList<CardRequest>>(
+        m_store, DocumentQuery::collection(cardRequestsPath).whereEqual({u"uid"_s}, uid).limitTo(myRequestsLimit),
+        [clock](const QList<DocumentSnapshot> &documents) { return requestsOf(documents, clock->now()); }, m_clock);
+}
+
+LiveStream<QList<CardRequest>> DocumentAccountRepository::watchPendingCardRequests() {
+    std::shared_ptr<AppClock> clock = m_clock;
+    return LiveData::query<QList<CardRequest>>(
+        m_store,
+        DocumentQuery::collection(cardRequestsPath)
+            .whereEqual({u"status"_s}, CardRequestStatuses::name(CardRequestStatus::pending))
+            .limitTo(pendingRequestsLimit),
+        [clock](const QList<DocumentSnapshot> &documents) { return requestsOf(documents, clock->now()); }, m_clock);
+}
+
+QCoro::Task<> DocumentAccountRepository::reviewCardRequest(QString id, QString adminNote, CardRequestStatus status,
+                                                           int delivered) {
+    DocumentFields fields{{u"status"_s, CardRequestStatuses::name(status)},
+                          {u"adminNote"_s, adminNote},
+                          {u"delivered"_s, delivered},
+                          {u"reviewedAt"_s, cloudTimeText(m_clock->now())}};
+    auto task = commitOne(m_store, DocumentWrite::update(cardRequestsPath + u'/' + segment(id), std::move(fields)));
     co_await std::move(task);
 }
 

@@ -52,6 +52,20 @@ public:
     QCoro::Task<QList<RouterSecret>> routerSecrets(QString uid) override;
     QCoro::Task<> saveRouterSecret(QString uid, RouterSecret secret) override;
 
+    QCoro::Task<std::optional<RouterAccessGrant>> getRouterAccess(QString uid) override;
+    QCoro::Task<> saveRouterAccess(RouterAccessGrant grant) override;
+    LiveStream<std::optional<RouterAccessGrant>> watchRouterAccess(QString uid) override;
+    QCoro::Task<> deleteRouterAccess(QString uid) override;
+    QCoro::Task<> touchRouterAccess(QString uid, std::optional<QDateTime> at, int deliveredCards) override;
+    LiveStream<QList<RouterAccessGrant>> watchRouterAccessGrants() override;
+
+    QCoro::Task<QString> requestCards(CardRequest request) override;
+    QCoro::Task<> cancelCardRequest(QString id) override;
+    LiveStream<QList<CardRequest>> watchMyCardRequests(QString uid) override;
+    LiveStream<QList<CardRequest>> watchPendingCardRequests() override;
+    QCoro::Task<> reviewCardRequest(QString id, QString adminNote, CardRequestStatus status,
+                                    int delivered) override;
+
     // The page size of collection deletions and of the broadcast's walk over the users.
     static constexpr int pageSize = 300;
     // On this machine: the document that records which account was made administrator.

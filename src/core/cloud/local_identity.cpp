@@ -10,7 +10,6 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,13 +44,7 @@ constexpr int saltBytes = 16;
 constexpr int hashBytes = 32;
 constexpr int sqliteConstraint = 19;
 
-QByteArray randomBytes(int count) {
-    QByteArray bytes(count, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1) {
-        throw StateError(u"تعذّر توليد رقم عشوائي آمن"_s);
-    }
-    return bytes;
-}
+QByteArray randomBytes(int count) { return ids::secureBytes(count); }
 
 // A user id of 28 letters and digits, as the cloud's look.
 QString newUid() {

@@ -33,4 +33,15 @@ int secureIndex(int bound) {
     }
 }
 
+QByteArray secureBytes(int count) {
+    if (count < 0) {
+        throw ArgumentError(u"عدد البايتات العشوائية سالب"_s);
+    }
+    QByteArray bytes(count, Qt::Uninitialized);
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1) {
+        throw StateError(u"تعذّر الحصول على أرقام عشوائية آمنة من النظام"_s);
+    }
+    return bytes;
+}
+
 } // namespace tavix::ids

@@ -5,6 +5,7 @@ import Tavix.Theme
 import Tavix.UiKit
 import Tavix.Navigation
 import Tavix.Account
+import Tavix.AdminDelivery
 
 // The account tab "حسابي" (also pushed as a page): the profile with its editor, the
 // announcement, the administration entry for staff, the messages, the social links, and the
@@ -208,8 +209,7 @@ Page {
                     objectName: "profileEditor"
                     controller: account
                 }
-                // The administrator-access tile takes this place once the administration has it.
-                Item { objectName: "adminAccessTileSlot" }
+                AdminAccessTile { objectName: "adminAccessTile" }
                 SocialLinksCard {
                     objectName: "socialLinks"
                     spacer: account.socialLinks.length === 0

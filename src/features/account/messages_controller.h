@@ -1,5 +1,8 @@
 #pragma once
 
+// Public face: the date text of messages and grants ("yyyy/MM/dd HH:mm"), which the access
+// tile of the administration services shows too.
+
 #include "core/cloud/cloud_records.h"
 #include "core/state/provider_container.h"
 

@@ -302,6 +302,72 @@ const Case cases[] = {
          EXPECT_EQ(secrets[2].name, u"undated"_s);
          EXPECT_NE(r.doc(u"users/u1/routerSecrets/a"_s).fields.value(u"enc"_s).string(), u"pw-a"_s);
      }},
+    {"GrantsKeepTheAdministrationsMarksAndLeaveOutForeignData",
+     [](Repo &r) {
+         RouterAccessGrant grant;
+         grant.uid = u"u1"_s;
+         grant.email = u"a@x.io"_s;
+         grant.createdAt = r.clock->now();
+         grant.box.encKey = u"k1"_s;
+         r.run(r.repo->saveRouterAccess(grant));
+         EXPECT_EQ(r.failure(r.repo->touchRouterAccess(u"u2"_s, std::nullopt, 0)).section(u':', 0, 0),
+                   u"not-found"_s);
+         r.clock->advance(60s);
+         r.run(r.repo->touchRouterAccess(u"u1"_s, std::nullopt, 25));
+         // A new grant carries no marks of its own: the stored ones stay.
+         grant.box.encKey = u"k2"_s;
+         grant.lastUsedAt.reset();
+         r.run(r.repo->saveRouterAccess(grant));
+         const RouterAccessGrant stored = *r.run(r.repo->getRouterAccess(u"u1"_s));
+         EXPECT_EQ(stored.box.encKey, u"k2"_s);
+         EXPECT_EQ(stored.lastUsedAt, r.clock->now());
+         EXPECT_EQ(stored.lastDeliveryAt, r.clock->now());
+         EXPECT_EQ(stored.lastDeliveryCards, 25);
+         EXPECT_EQ(r.run(r.repo->watchRouterAccess(u"u1"_s).first())->box.encKey, u"k2"_s);
+
+         // The administration's list: by the document above each grant, newest first.
+         r.seed({DocumentWrite::replace(u"users/u2/access/router"_s,
+                                        {{u"createdAt"_s, u"2030-01-01T00:00:00.000Z"_s}}),
+                 DocumentWrite::replace(u"users/u3/access/router"_s, {{u"uid"_s, u"u1"_s}}),
+                 DocumentWrite::replace(u"users/u4/access/router"_s, {{u"ct"_s, 7}}),
+                 DocumentWrite::replace(u"other/u5/access/router"_s, {})});
+         QStringList owners;
+         for (const RouterAccessGrant &listed : r.run(r.repo->watchRouterAccessGrants().first())) {
+             owners << listed.uid;
+         }
+         EXPECT_EQ(owners, (QStringList{u"u2"_s, u"u1"_s}));
+         r.run(r.repo->deleteRouterAccess(u"u1"_s));
+         EXPECT_EQ(r.run(r.repo->getRouterAccess(u"u1"_s)), std::nullopt);
+     }},
+    {"CardRequestsAreSentListedReviewedAndWithdrawn",
+     [](Repo &r) {
+         CardRequest request;
+         request.uid = u"u1"_s;
+         request.count = 50;
+         request.createdAt = r.clock->now();
+         const QString first = r.run(r.repo->requestCards(request));
+         request.createdAt = r.clock->now().addSecs(60);
+         request.count = 10;
+         const QString second = r.run(r.repo->requestCards(request));
+         request.uid = u"u2"_s;
+         r.run(r.repo->requestCards(request));
+         const QList<CardRequest> mine = r.run(r.repo->watchMyCardRequests(u"u1"_s).first());
+         ASSERT_EQ(mine.size(), 2);
+         EXPECT_EQ(mine[0].id, second); // newest first
+         EXPECT_EQ(mine[1].count, 50);
+         r.run(r.repo->reviewCardRequest(first, u"نُفِّذ جزئياً: 40 من 50"_s, CardRequestStatus::done, 40));
+         const DocumentFields reviewed = r.doc(u"cardRequests/"_s + first).fields;
+         EXPECT_EQ(reviewed.value(u"status"_s), DocumentValue(u"done"_s));
+         EXPECT_EQ(reviewed.value(u"delivered"_s), DocumentValue(40));
+         EXPECT_EQ(reviewed.value(u"reviewedAt"_s), DocumentValue(cloudTimeText(r.clock->now())));
+         EXPECT_EQ(reviewed.value(u"uid"_s), DocumentValue(u"u1"_s));
+         EXPECT_EQ(r.run(r.repo->watchPendingCardRequests().first()).size(), 2);
+         r.run(r.repo->cancelCardRequest(second));
+         EXPECT_EQ(r.run(r.repo->watchMyCardRequests(u"u1"_s).first()).size(), 1);
+         EXPECT_EQ(r.failure(r.repo->reviewCardRequest(second, QString(), CardRequestStatus::rejected, 0))
+                       .section(u':', 0, 0),
+                   u"not-found"_s);
+     }},
 };
 
 class AccountRepositoryEdgeCases : public ::testing::TestWithParam<Case> {

@@ -7,6 +7,7 @@ import Tavix.Navigation
 import Tavix.Routers
 import Tavix.Account
 import Tavix.Dashboard
+import Tavix.AdminDelivery
 
 // The home tab: the greeting header with its router chips, then the sections of the home layout
 // in their order. Pulling the body down, or the header's refresh, refreshes everything at once.
@@ -264,9 +265,9 @@ Page {
     Component {
         id: noticesSection
         Section {
-            shown: banner.implicitHeight > 0 || dash.emergency.shown
+            shown: banner.implicitHeight > 0 || accessPrompt.implicitHeight > 0 || dash.emergency.shown
             UnreadMessagesBanner { id: banner; Layout.fillWidth: true }
-            // The router access prompt card takes its place here.
+            AdminAccessPromptCard { id: accessPrompt; Layout.fillWidth: true }
             FadeSlideIn {
                 Layout.fillWidth: true
                 visible: dash.emergency.shown

@@ -13,6 +13,8 @@ Item {
     Component { id: messageDialog; MessageDialog { } }
     Component { id: roleDialog; RoleDialog { } }
     Component { id: deleteDialog; DeleteUserDialog { } }
+    Component { id: keyExportDialog; AdminKeyExportDialog { } }
+    Component { id: keyImportDialog; AdminKeyImportDialog { } }
 
     Connections {
         target: host.controller
@@ -28,6 +30,10 @@ Item {
                 dialog = messageDialog.createObject(host, { title: args.title })
             } else if (kind === "role") {
                 dialog = roleDialog.createObject(host, { title: args.title, options: args.options })
+            } else if (kind === "keyExport") {
+                dialog = keyExportDialog.createObject(host, { keyText: args.text })
+            } else if (kind === "keyImport") {
+                dialog = keyImportDialog.createObject(host, { })
             } else if (kind === "delete") {
                 dialog = deleteDialog.createObject(host, { text: args.text, disableInstead: args.disableInstead })
             }
