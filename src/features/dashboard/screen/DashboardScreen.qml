@@ -7,6 +7,7 @@ import Tavix.Navigation
 import Tavix.Routers
 import Tavix.Account
 import Tavix.Dashboard
+import Tavix.RouterSetup
 
 // The home tab: the greeting header with its router chips, then the sections of the home layout
 // in their order. Pulling the body down, or the header's refresh, refreshes everything at once.
@@ -399,7 +400,17 @@ Page {
 
     Component {
         id: routerSetupSection
-        // The router setup card takes its place here.
-        Section { shown: false }
+        Section {
+            shown: setupCard.shown
+            FadeSlideIn {
+                Layout.fillWidth: true
+                index: position
+                implicitHeight: setupCard.implicitHeight
+                RouterSetupCard {
+                    id: setupCard
+                    width: parent.width
+                }
+            }
+        }
     }
 }
