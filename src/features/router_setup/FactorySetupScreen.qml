@@ -75,7 +75,7 @@ Page {
                 objectName: "factoryForm"
                 Layout.fillWidth: true
                 visible: setup.phase === "form"
-                setup: setup
+                controller: setup
             }
 
             ColumnLayout {

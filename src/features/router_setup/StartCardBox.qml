@@ -41,14 +41,19 @@ Rectangle {
                 onClicked: box.copyRequested()
             }
         }
-        AppText {
+        Text {
             objectName: "startCode"
             Layout.alignment: Qt.AlignHCenter
+            readonly property var codeStyle: Theme.textStyle(28, 1.2, 800)
             text: box.code
-            textStyle: Theme.textStyle(28, 1.2, 800)
+            font.family: codeStyle.font.family
+            font.pixelSize: 28
+            font.weight: 800
             font.letterSpacing: 4
+            color: Theme.onSurface
             LayoutMirroring.enabled: false
             horizontalAlignment: Text.AlignLeft
+            textFormat: Text.PlainText
         }
         AppText {
             Layout.fillWidth: true

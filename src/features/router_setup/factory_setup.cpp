@@ -17,6 +17,7 @@
 #include "infrastructure/mikrotik/router_text.h"
 #include "infrastructure/mikrotik/scripts/vuvazuv_setup.h"
 
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -471,7 +472,8 @@ QCoro::Task<RouterSetupResult> FactorySetup::finish(FactorySetupSpec spec, StepL
         card.profile = u"FULL"_s;
         card.comment = u"كرت تشغيل تلقائي بعد البرمجة"_s;
         card.limitUptime = u"3h"_s;
-        QList<mikrotik::RouterHotspotUser> cards{card};
+        QList<mikrotik::RouterHotspotUser> cards;
+        cards << card;
         co_await client->addHotspotUsers(cards);
         result.startCardCode = card.name;
     } catch (...) {
