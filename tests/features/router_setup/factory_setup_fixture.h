@@ -158,13 +158,18 @@ protected:
         router_setup::StepListener onStep = [&steps](const QString &line) { steps << line; };
         return waitFor(setup()->start(s, onStep), std::chrono::seconds(30));
     }
+    // The steps of finish, and the test time each came at.
     router_setup::RouterSetupResult finish(QStringList &steps, router_setup::FactorySetupSpec s = spec()) {
-        router_setup::StepListener onStep = [&steps](const QString &line) { steps << line; };
+        router_setup::StepListener onStep = [&steps, this](const QString &line) {
+            steps << line;
+            stepTimes << clock->now();
+        };
         return waitForAdvancing(setup()->finish(s, onStep), *clock, std::chrono::seconds(1),
                                 std::chrono::seconds(60));
     }
 
     using FactorySetup = router_setup::FactorySetup;
+    QList<QDateTime> stepTimes;
     VsftpdServer ftp;
     std::shared_ptr<security::InMemorySecretStore> secrets = std::make_shared<security::InMemorySecretStore>();
     std::shared_ptr<RecordingAccount> cloudAccount = std::make_shared<RecordingAccount>(clock);

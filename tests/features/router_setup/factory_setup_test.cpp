@@ -186,7 +186,6 @@ TEST_F(FactoryProcedure, ARouterAnsweringAtOnceIsCompletedWithAStartCard) {
 }
 
 TEST_F(FactoryProcedure, ASilentRouterIsTriedEvery13SecondsThenTheOldConnectionComesBack) {
-    const QDateTime waitFrom = clock->now();
     QStringList steps;
     try {
         finish(steps);
@@ -196,7 +195,9 @@ TEST_F(FactoryProcedure, ASilentRouterIsTriedEvery13SecondsThenTheOldConnectionC
         EXPECT_TRUE(e.message().endsWith(u"(482913) ثم اضغط «إعادة المحاولة»."_s)) << e.message().toStdString();
     }
     ASSERT_GE(newRouter->attempts.size(), 18);
-    EXPECT_NEAR(waitFrom.secsTo(newRouter->attempts.first()), 40, 2);
+    ASSERT_TRUE(steps.first().startsWith(u"انتظار إقلاع الراوتر"_s));
+    const QDateTime waitFrom = stepTimes.first();
+    EXPECT_NEAR(waitFrom.secsTo(newRouter->attempts.first()), 40, 1);
     for (qsizetype i = 1; i < newRouter->attempts.size(); ++i) {
         EXPECT_NEAR(newRouter->attempts[i - 1].secsTo(newRouter->attempts[i]), 13, 1) << i;
     }
