@@ -39,7 +39,8 @@ public:
     const QString &reason() const { return m_reason; }
 
     // A dummy interface that is up, with these addresses ("10.10.200.2/16"); packets to an address
-    // of its network that no interface holds go nowhere, as to a router that is off.
+    // of its network that no interface holds go nowhere, as to a router that is off. False (see
+    // lastError()) where the kernel has no dummy interfaces; addresses on "lo" work everywhere.
     bool addInterface(const QString &name, const QStringList &addresses) {
         if (!ip({QStringLiteral("link"), QStringLiteral("add"), name, QStringLiteral("type"), QStringLiteral("dummy")}) ||
             !ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")})) {

@@ -177,8 +177,13 @@ QCoro::Task<std::optional<mikrotik::WanStatus>> FactorySetup::precheck() {
     if (!m_container) {
         co_return std::nullopt;
     }
-    const std::shared_ptr<MikroTikClient> client = m_container->read(mikrotik::mikrotikClientProvider);
+    QPointer<state::ProviderContainer> container = m_container;
     try {
+        co_await container->future(mikrotik::routerConfigProvider);
+        if (!container) {
+            co_return std::nullopt;
+        }
+        const std::shared_ptr<MikroTikClient> client = container->read(mikrotik::mikrotikClientProvider);
         mikrotik::WanStatus status = co_await client->wanStatus();
         co_return status;
     } catch (...) {
@@ -195,6 +200,11 @@ QCoro::Task<QString> FactorySetup::start(FactorySetupSpec spec, StepListener onS
     if (const std::optional<QString> refusal = spec.validate()) {
         throw FactorySetupException(*refusal);
     }
+    // The saved connection first: the client is the one built for it, not the one that waits for it.
+    const mikrotik::RouterConnectionConfig config = co_await container->future(mikrotik::routerConfigProvider);
+    if (!container) {
+        throw StateError(u"التطبيق يُغلق"_s);
+    }
     const std::shared_ptr<MikroTikClient> client = container->read(mikrotik::mikrotikClientProvider);
     if (client->isDemo()) {
         throw FactorySetupException(u"هذه الميزة لراوتر حقيقي فقط"_s);
@@ -203,7 +213,6 @@ QCoro::Task<QString> FactorySetup::start(FactorySetupSpec spec, StepListener onS
     const std::shared_ptr<settings::SettingsStore> store = container->read(settings::settingsStoreProvider);
     const std::shared_ptr<audit::AuditLog> auditLog = container->read(audit::auditLogProvider);
     const std::shared_ptr<cloud::AccountRepository> account = container->read(cloud::accountRepositoryProvider);
-    const mikrotik::RouterConnectionConfig config = co_await container->future(mikrotik::routerConfigProvider);
 
     report(onStep, u"قراءة جهازك على الشبكة"_s);
     std::optional<QString> mac;
@@ -376,6 +385,8 @@ QCoro::Task<RouterSetupResult> FactorySetup::finish(FactorySetupSpec spec, StepL
         throw StateError(u"التطبيق يُغلق"_s);
     }
     container->invalidate(mikrotik::routerConfigProvider);
+    // Read back at once, so the client for the new address is the one every attempt finds.
+    co_await container->future(mikrotik::routerConfigProvider);
 
     const QString label = spec.ssid.trimmed().isEmpty() ? u"الراوتر"_s : spec.ssid.trimmed();
     report(onStep, u"انتظار إقلاع الراوتر على "_s + gateway + u" — اتصل بشبكة «"_s + label + u"»"_s);
@@ -432,6 +443,7 @@ QCoro::Task<RouterSetupResult> FactorySetup::finish(FactorySetupSpec spec, StepL
         co_await secrets->writePassword(old.password);
         if (container) {
             container->invalidate(mikrotik::routerConfigProvider);
+            co_await container->future(mikrotik::routerConfigProvider);
         }
         QString text = u"لم يرجع الراوتر على "_s + gateway + u" خلال "_s +
                        QString::number(times.deadline.count() / 60'000) + u" دقائق ("_s +

@@ -64,11 +64,14 @@ public:
         , m_clock(std::move(clock))
         , m_release(release) {}
     std::optional<QDateTime> answersFrom;
+    // Or: silent for this many tries, then it answers.
+    std::optional<int> silentTries;
     QList<QDateTime> attempts;
 
     QCoro::Task<mikrotik::RouterResource> getSystemResource() override {
         attempts << m_clock->now();
-        if (!answersFrom || m_clock->now() < *answersFrom) {
+        const bool answers = silentTries ? attempts.size() > *silentTries : answersFrom && m_clock->now() >= *answersFrom;
+        if (!answers) {
             // Held until the test ends: a router that does not answer.
             QPointer<QObject> release = m_release;
             co_await qCoro(release.data(), &QObject::destroyed);
@@ -106,9 +109,9 @@ protected:
     void SetUp() override {
         ContainerTest::SetUp();
         ASSERT_TRUE(ftp.ready()) << "vsftpd did not start";
-        account->signInAsOperator();
         container->overrideWithValue(cloud::authUidProvider,
                                      cloud::UidStream::data(std::optional<QString>(QStringLiteral("uid-1"))));
+        account->signInAsOperator();
         container->overrideWithValue(security::secretStoreProvider,
                                      std::shared_ptr<security::SecretStore>(secrets));
         container->overrideWithValue(cloud::accountRepositoryProvider,
@@ -132,7 +135,7 @@ protected:
         settings("router.connectionMode", QStringLiteral("api"));
         settings("router.certSha256", QStringLiteral("ab"));
         settings("router.detectedMode", QStringLiteral("api@127.0.0.1"));
-        waitFor(read(security::routerSecretsProvider)->writePassword(ftp.password()));
+        test::waitFor(read(security::routerSecretsProvider)->writePassword(ftp.password()));
         setup()->ftpPort = ftp.port();
         setup()->ftpTimeout = 5;
     }
@@ -143,9 +146,9 @@ protected:
         ContainerTest::TearDown();
     }
     void settings(const char *key, const QString &value) {
-        waitFor(read(settings::settingsStoreProvider)->set(QString::fromLatin1(key), value));
+        test::waitFor(read(settings::settingsStoreProvider)->set(QString::fromLatin1(key), value));
     }
-    std::shared_ptr<FactorySetup> setup() { return read(router_setup::factorySetupProvider); }
+    std::shared_ptr<router_setup::FactorySetup> setup() { return read(router_setup::factorySetupProvider); }
     static router_setup::FactorySetupSpec spec() {
         router_setup::FactorySetupSpec s;
         s.identity = QStringLiteral("Tavix-Net");
@@ -156,7 +159,7 @@ protected:
     }
     QString start(QStringList &steps, router_setup::FactorySetupSpec s = spec()) {
         router_setup::StepListener onStep = [&steps](const QString &line) { steps << line; };
-        return waitFor(setup()->start(s, onStep), std::chrono::seconds(30));
+        return test::waitFor(setup()->start(s, onStep), std::chrono::seconds(30));
     }
     // The steps of finish, and the test time each came at.
     router_setup::RouterSetupResult finish(QStringList &steps, router_setup::FactorySetupSpec s = spec()) {
@@ -164,8 +167,10 @@ protected:
             steps << line;
             stepTimes << clock->now();
         };
+        // A step every 2 ms: the settings the switch writes are read back on the database's
+        // worker long before the router is first tried.
         return waitForAdvancing(setup()->finish(s, onStep), *clock, std::chrono::seconds(1),
-                                std::chrono::seconds(60));
+                                std::chrono::seconds(60), std::chrono::milliseconds(2));
     }
 
     using FactorySetup = router_setup::FactorySetup;

@@ -1,7 +1,8 @@
 // The factory setup over real services in a network namespace of the test's own: vsftpd on
 // port 21 and the simulated router on 8728 at the old address, whose /file list is what the
 // FTP folder holds and whose reset is recorded; after the wipe, a second simulated router at the
-// gateway on a dummy interface, after a delay or never. The application's own client provider
+// gateway, after a delay or never. The addresses sit on the namespace's loopback (a kernel
+// without the dummy interface type runs this too). The application's own client provider
 // builds the clients for the saved connection.
 
 #include "core/cloud/account.h"
@@ -83,11 +84,8 @@ protected:
         if (!network.entered()) {
             GTEST_SKIP() << network.reason().toStdString();
         }
-        ASSERT_TRUE(network.addInterface(u"lan0"_s, {u"192.168.88.1/24"_s, u"192.168.88.10/24"_s}))
-            << network.lastError().toStdString();
-        // The phone, not yet on the hotspot network: the gateway cannot be reached until the
-        // router comes back there.
-        ASSERT_TRUE(network.addInterface(u"hs0"_s, {u"10.10.200.2/32"_s})) << network.lastError().toStdString();
+        // The old router's address; the gateway has no route until the router comes back there.
+        ASSERT_TRUE(network.addAddress(u"lo"_s, u"192.168.88.1/24"_s)) << network.lastError().toStdString();
         ContainerTest::SetUp();
         ftp = std::make_unique<test::VsftpdServer>(oldAddress, 21);
         ASSERT_TRUE(ftp->ready()) << "vsftpd did not start on 192.168.88.1:21";
@@ -95,9 +93,9 @@ protected:
         ASSERT_TRUE(before->sim.listenOn(oldAddress, 8728));
         after = std::make_unique<FtpRouter>(ftp->root(), ftp->user(), u"NewSecret#1"_s);
 
-        account->signInAsOperator();
         container->overrideWithValue(cloud::authUidProvider,
                                      cloud::UidStream::data(std::optional<QString>(u"uid-1"_s)));
+        account->signInAsOperator();
         container->overrideWithValue(security::secretStoreProvider,
                                      std::shared_ptr<security::SecretStore>(std::make_shared<security::InMemorySecretStore>()));
         container->overrideWithValue(cloud::accountRepositoryProvider,
@@ -130,7 +128,7 @@ protected:
         comeBack = clock->createTimer();
         comeBack->setSingleShot(true);
         QObject::connect(comeBack.get(), &ClockTimer::timeout, [this] {
-            EXPECT_TRUE(network.addAddress(u"hs0"_s, gateway + u"/16"_s)) << network.lastError().toStdString();
+            EXPECT_TRUE(network.addAddress(u"lo"_s, gateway + u"/16"_s)) << network.lastError().toStdString();
             EXPECT_TRUE(after->sim.listenOn(QHostAddress(gateway), 8728));
         });
         comeBack->start(delay);
@@ -167,10 +165,12 @@ TEST_F(FactoryNetwork, TheRouterIsWipedAndFoundAgainAtItsNewAddress) {
     EXPECT_EQ(before->resets[0].value(u"no-defaults"_s), u"yes"_s);
     ASSERT_TRUE(QFile::exists(ftp->path(u"tavix-setup.rsc"_s)));
 
-    comeBackAfter(std::chrono::seconds(60));
+    comeBackAfter(std::chrono::seconds(120));
     steps.clear();
+    // A test second every 100 ms: the real client connects and logs in in real time.
     const RouterSetupResult result = test::waitForAdvancing(setup->finish(spec(), onStep), *clock,
-                                                            std::chrono::seconds(1), std::chrono::seconds(120));
+                                                            std::chrono::seconds(1), std::chrono::seconds(120),
+                                                            std::chrono::milliseconds(100));
     EXPECT_TRUE(steps.join(u'\n').contains(u"ما زال التطبيق يحاول الاتصال بالراوتر على 10.10.10.1"_s));
     EXPECT_EQ(steps.last(), u"تمّت البرمجة"_s);
     EXPECT_EQ(result.profiles.size(), 5);
@@ -189,7 +189,7 @@ TEST_F(FactoryNetwork, ARouterThatNeverComesBackLeavesTheOldConnection) {
     };
     try {
         test::waitForAdvancing(setup->finish(spec(), onStep), *clock, std::chrono::seconds(1),
-                               std::chrono::seconds(120));
+                               std::chrono::seconds(120), std::chrono::milliseconds(25));
         ADD_FAILURE() << "no failure";
     } catch (const FactorySetupException &e) {
         EXPECT_TRUE(e.message().startsWith(u"لم يرجع الراوتر على 10.10.10.1 خلال 5 دقائق ("_s)) << e.message().toStdString();
@@ -198,6 +198,7 @@ TEST_F(FactoryNetwork, ARouterThatNeverComesBackLeavesTheOldConnection) {
     EXPECT_GE(tries, 20);
     EXPECT_EQ(savedHost(), u"192.168.88.1"_s);
     // And the old router answers again through the rebuilt client.
+    test::waitFor(container->future(mikrotik::routerConfigProvider));
     EXPECT_NO_THROW(test::waitFor(container->read(mikrotik::mikrotikClientProvider)->getSystemResource(),
                                   std::chrono::seconds(20)));
 }

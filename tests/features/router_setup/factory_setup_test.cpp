@@ -61,7 +61,9 @@ TEST_F(FactoryProcedure, StartBacksUpUploadsKeepsTheLoginAndWipes) {
               (QStringList{backup, u"unencrypted"_s}));
     const QStringList audit = rows(u"SELECT entity_id, details_json FROM audit_log WHERE details_json LIKE '%factory-setup%'"_s);
     ASSERT_EQ(audit.size(), 1);
-    EXPECT_TRUE(audit[0].contains(u"\"adminBypass\":true"_s)) << audit[0].toStdString();
+    // The audit log masks a key that names a pass; the record has it.
+    EXPECT_TRUE(audit[0].contains(u"\"adminBypass\":"_s)) << audit[0].toStdString();
+    EXPECT_TRUE(audit[0].contains(u"\"backup\":\""_s + backup + u'"')) << audit[0].toStdString();
 }
 
 TEST_F(FactoryProcedure, ARouterWithFlashGetsBothFilesThere) {
@@ -158,7 +160,8 @@ TEST_F(FactoryProcedure, ARouterAnsweringAtOnceIsCompletedWithAStartCard) {
     steps.clear();
     const RouterSetupResult result = finish(steps);
 
-    EXPECT_EQ(newRouter->attempts.size(), 1);
+    EXPECT_EQ(newRouter->attempts.size(), 1) << oldRouter->operations().join(u' ').toStdString() << " | "
+                                             << newRouter->operations().join(u' ').toStdString();
     EXPECT_EQ(steps.first(), u"انتظار إقلاع الراوتر على 10.10.10.1 — اتصل بشبكة «Cafe»"_s);
     EXPECT_FALSE(steps.join(u'\n').contains(u"ما زال"_s));
     EXPECT_TRUE(steps.contains(u"الراوتر يعمل — إكمال البروفايلات والسكربتات"_s));
@@ -220,11 +223,11 @@ TEST_F(FactoryProcedure, TheOldPasswordComesBackEvenWhenThereWasNone) {
 }
 
 TEST_F(FactoryProcedure, ARouterThatComesBackLateIsWaitedFor) {
-    newRouter->answersFrom = clock->now().addSecs(75);
-    newRouter->failNext(u"addHotspotUsers"_s, std::make_exception_ptr(mikrotik::MikroTikException(u"x"_s, 400)));
+    newRouter->silentTries = 2;
+    newRouter->failNext(u"addHotspotUser"_s, std::make_exception_ptr(mikrotik::MikroTikException(u"x"_s, 400)));
     QStringList steps;
     const RouterSetupResult result = finish(steps);
-    EXPECT_GE(newRouter->attempts.size(), 3);
+    EXPECT_EQ(newRouter->attempts.size(), 3);
     EXPECT_TRUE(steps.join(u'\n').contains(u"(محاولة 2)"_s));
     // Without a start card the setup is still done.
     EXPECT_TRUE(result.startCardCode.isEmpty());

@@ -65,10 +65,11 @@ protected:
 };
 
 TEST_F(OneTapTest, ExistingProfilesInAnotherCaseAreKeptAndOnlyTheMissingOnesCreated) {
-    addProfile(u"default"_s);
+    // Beside the router's own "default".
     addProfile(u"full"_s);
     addProfile(u"4m"_s);
-    EXPECT_EQ(status(), (RouterSetupStatus{2, 3, false}));
+    // The two counters and the first-login stamp of each profile.
+    EXPECT_EQ(status(), (RouterSetupStatus{5, 3, false}));
 
     QStringList steps;
     const RouterSetupResult result = run(&steps);
@@ -115,7 +116,7 @@ TEST_F(OneTapTest, TheCardHidesOnceNothingIsMissingAndNeverCountsTheTtlRule) {
     RouterSetupCardController card(*container);
     ASSERT_TRUE(test::waitUntil([&] { return card.pillText() != QString(); }));
     EXPECT_TRUE(card.shown());
-    EXPECT_EQ(card.pillText(), u"ينقص: 2 سكربت/عدّاد و5 بروفايل"_s);
+    EXPECT_EQ(card.pillText(), u"ينقص: 3 سكربت/عدّاد و5 بروفايل"_s);
     EXPECT_TRUE(card.tap());
 
     QStringList subtitles;
