@@ -12,11 +12,14 @@
 
 namespace tavix::test {
 
+// `every` is the real time between two steps: above 0 when the task also waits for real work
+// (a database read on its worker) that must keep pace with the clock.
 template <typename T>
 T waitForAdvancing(QCoro::Task<T> task, TestClock &clock, std::chrono::milliseconds step,
-                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                   std::chrono::milliseconds limit = std::chrono::seconds(10),
+                   std::chrono::milliseconds every = std::chrono::milliseconds(0)) {
     QTimer ticker;
-    ticker.setInterval(0);
+    ticker.setInterval(every);
     QObject::connect(&ticker, &QTimer::timeout, [&clock, step] { clock.advance(step); });
     ticker.start();
     return waitFor(std::move(task), limit);

@@ -22,7 +22,12 @@ namespace tavix::test {
 
 class VsftpdServer {
 public:
-    VsftpdServer() {
+    VsftpdServer()
+        : VsftpdServer(QHostAddress(QHostAddress::LocalHost), 0) {}
+    // On `address` and `port` (0: a free one), as a router's FTP service inside a test's network
+    // namespace.
+    VsftpdServer(const QHostAddress &address, quint16 port)
+        : m_address(address) {
         m_dir.setAutoRemove(true);
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         QDir(m_dir.path()).mkpath(u"root"_qs);
@@ -34,7 +39,7 @@ public:
         }
         m_userMade = true;
         run(u"chown"_qs, {m_user, root()});
-        m_port = freePort();
+        m_port = port != 0 ? port : freePort();
         const int pasv = 40000 + QRandomGenerator::global()->bounded(0, 500) * 40;
         writeConfig(pasv);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -171,10 +176,10 @@ private:
     void writeConfig(int pasv) {
         const QString text =
             QStringLiteral(
-                "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
+                "listen=YES\nlisten_ipv6=NO\nlisten_address=%7\nlisten_port=%1\nbackground=NO\n"
                 "anonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\nlocal_umask=022\n"
                 "chroot_local_user=YES\nallow_writeable_chroot=YES\nlocal_root=%2\n"
-                "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port=%3\npasv_max_port=%4\n"
+                "pasv_enable=YES\npasv_address=%7\npasv_min_port=%3\npasv_max_port=%4\n"
                 "connect_from_port_20=NO\nsecure_chroot_dir=%5\nxferlog_enable=YES\n"
                 "vsftpd_log_file=%6\nlog_ftp_protocol=YES\nseccomp_sandbox=NO\n"
                 "pam_service_name=vsftpd\ndelay_failed_login=0\nidle_session_timeout=60\n"
@@ -184,7 +189,8 @@ private:
                 .arg(pasv)
                 .arg(pasv + 39)
                 .arg(m_dir.path() + u"/empty"_qs)
-                .arg(logPath());
+                .arg(logPath())
+                .arg(m_address.toString());
         QFile file(configPath());
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(text.toUtf8());
@@ -194,7 +200,7 @@ private:
         const QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
             QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            socket.connectToHost(m_address, m_port);
             if (socket.waitForConnected(200)) {
                 ++m_probes;
                 const bool greeted = socket.waitForReadyRead(2000) && socket.readAll().startsWith("220");
@@ -207,6 +213,7 @@ private:
         return false;
     }
 
+    QHostAddress m_address;
     QTemporaryDir m_dir{QDir::tempPath() + u"/vsftpd-XXXXXX"_qs};
     QString m_user;
     QString m_password;

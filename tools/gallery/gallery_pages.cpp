@@ -122,6 +122,9 @@ std::vector<Page> pages() {
     for (Page &page : routerHealthPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : routerSetupPages()) {
+        all.push_back(std::move(page));
+    }
     for (Page &page : accountPages()) {
         all.push_back(std::move(page));
     }

@@ -75,6 +75,9 @@ std::vector<Page> routerHealthPages();
 // The router access screens: the account screen's services tile, its dialogs and request sheet,
 // the dashboard's invitation and the delivery tab's key card with its dialogs.
 std::vector<Page> adminDeliveryPages();
+// The factory setup screen in its phases with its dialogs, and the one-tap setup card idle and
+// running.
+std::vector<Page> routerSetupPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and

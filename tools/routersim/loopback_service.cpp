@@ -45,13 +45,17 @@ LoopbackService::~LoopbackService() {
 }
 
 bool LoopbackService::listen(quint16 port) {
+    return listenOn(QHostAddress::LocalHost, port);
+}
+
+bool LoopbackService::listenOn(const QHostAddress &address, quint16 port) {
     m_plain = std::make_unique<QTcpServer>();
     QObject::connect(m_plain.get(), &QTcpServer::newConnection, m_plain.get(), [this] {
         while (QTcpSocket *socket = m_plain->nextPendingConnection()) {
             accept(socket);
         }
     });
-    return m_plain->listen(QHostAddress::LocalHost, port);
+    return m_plain->listen(address, port);
 }
 
 bool LoopbackService::listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <QHostAddress>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
     LoopbackService &operator=(const LoopbackService &) = delete;
 
     bool listen(quint16 port);
+    // Listens on `address` instead of 127.0.0.1 (inside a network namespace of a test).
+    bool listenOn(const QHostAddress &address, quint16 port);
     // Every accepted socket is secured with this certificate before it reaches the handler's reads.
     bool listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port);
     quint16 port() const;

@@ -97,6 +97,9 @@ public:
 
     // Listens on 127.0.0.1 (port 0: any free port). Returns false when the port is taken.
     bool listen(quint16 port = 0) { return m_service.listen(port); }
+    // Listens on another address of this host, as a router at that address (a test's network
+    // namespace gives it one).
+    bool listenOn(const QHostAddress &address, quint16 port) { return m_service.listenOn(address, port); }
     bool listenTls(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0) {
         return m_service.listenTls(certificate, key, port);
     }

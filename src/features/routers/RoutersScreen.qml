@@ -45,6 +45,7 @@ Page {
         }
         onSettingsRequested: screen.push("qrc:/Tavix/Settings/SettingsScreen.qml")
         onRemoteAccessRequested: RouterSheets.openRemoteAccessSheet(screen)
+        onFactorySetupRequested: AppNavigator.push("qrc:/Tavix/RouterSetup/FactorySetupScreen.qml")
         onRefreshRequested: RouterSheets.openRouterRefreshSheet(screen)
     }
 

@@ -63,6 +63,7 @@ const QList<MenuItem> &menuItems() {
         {u"edit"_s, u"إعدادات الاتصال"_s, {}},
         {u"rename"_s, u"تغيير الاسم"_s, {}},
         {u"remote"_s, u"الوصول عن بُعد"_s, u"فحص وتهيئة الاتصال من خارج الشبكة"_s},
+        {u"factory"_s, u"برمجة من الصفر"_s, u"مسح الراوتر وبرمجته كاملاً للهوتسبوت"_s},
         {u"refresh"_s, u"تنشيط الراوتر"_s, u"مسح ما يتراكم ويبطّئه"_s},
         {u"delete"_s, u"حذف"_s, {}, true},
     };
@@ -167,9 +168,8 @@ QStringList RoutersScreenController::menuKeys(const RouterEntry &e) const {
         keys << u"activate"_s;
     }
     keys << u"edit"_s << u"rename"_s;
-    // The factory setup item joins here once its screen is part of the application.
     if (active && account) {
-        keys << u"remote"_s;
+        keys << u"remote"_s << u"factory"_s;
     }
     if (active) {
         keys << u"refresh"_s;
@@ -307,6 +307,8 @@ void RoutersScreenController::menuAction(const QString &id, const QString &key) 
         Q_EMIT renameRequested(id, e->name);
     } else if (key == u"remote"_s) {
         Q_EMIT remoteAccessRequested();
+    } else if (key == u"factory"_s) {
+        Q_EMIT factorySetupRequested();
     } else if (key == u"refresh"_s) {
         Q_EMIT refreshRequested();
     } else if (key == u"delete"_s) {

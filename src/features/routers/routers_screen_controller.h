@@ -109,6 +109,8 @@ Q_SIGNALS:
     // The view pushes the settings screen of the active router.
     void settingsRequested();
     void remoteAccessRequested();
+    // The factory setup screen of the active router.
+    void factorySetupRequested();
     void refreshRequested();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
-// Public face: the router list that the settings screen saves the active router's connection in.
+// Public face: the router list that the settings screen saves the active router's connection in,
+// and the active router whose name the factory setup keeps with the new login.
 
 #include "core/db/database.h"
 #include "core/state/provider_container.h"

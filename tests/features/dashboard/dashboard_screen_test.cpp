@@ -304,7 +304,7 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     }
     container->setState(cloud::appConfigProvider, config);
     DashboardController &dash = open();
-    const QStringList later{u"radar"_s,        u"factory"_s,        u"antenna"_s,    u"terminal"_s,
+    const QStringList later{u"radar"_s,        u"antenna"_s,    u"terminal"_s,
                             u"routerControls"_s, u"netQuality"_s, u"netFilter"_s,
                             u"reports"_s,      u"routerBackup"_s};
     ASSERT_EQ(dash.tiles()->count(), 23);
@@ -326,6 +326,10 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     // And the audit tile to the audit trail.
     tap(dash.target(u"audit"_s));
     EXPECT_TRUE(QString::fromLatin1(topPage()->metaObject()->className()).startsWith(u"AuditLogScreen"_s));
+    popPage();
+    // The factory tile to the factory setup.
+    tap(dash.target(u"factory"_s));
+    EXPECT_EQ(topPage()->objectName(), u"factorySetupScreen"_s);
     popPage();
     // The hotspot page tile to the page editor.
     tap(dash.target(u"hotspotPage"_s));

@@ -135,7 +135,8 @@ TEST_F(RoutersScreenTest, MenuItemsFollowTheActiveRouterTheGuestAndTheProfile) {
         QStringList keys;
     };
     const QList<Case> cases{
-        {"active operator", true, false, true, {u"edit"_s, u"rename"_s, u"remote"_s, u"refresh"_s, u"delete"_s}},
+        {"active operator", true, false, true,
+         {u"edit"_s, u"rename"_s, u"remote"_s, u"factory"_s, u"refresh"_s, u"delete"_s}},
         {"inactive operator", false, false, true, {u"activate"_s, u"edit"_s, u"rename"_s, u"delete"_s}},
         {"active guest", true, true, true, {u"edit"_s, u"rename"_s, u"refresh"_s, u"delete"_s}},
         {"active, signed out", true, false, false, {u"edit"_s, u"rename"_s, u"refresh"_s, u"delete"_s}},

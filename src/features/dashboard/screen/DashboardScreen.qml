@@ -8,6 +8,7 @@ import Tavix.Routers
 import Tavix.Account
 import Tavix.Dashboard
 import Tavix.AdminDelivery
+import Tavix.RouterSetup
 
 // The home tab: the greeting header with its router chips, then the sections of the home layout
 // in their order. Pulling the body down, or the header's refresh, refreshes everything at once.
@@ -400,7 +401,17 @@ Page {
 
     Component {
         id: routerSetupSection
-        // The router setup card takes its place here.
-        Section { shown: false }
+        Section {
+            shown: setupCard.shown
+            FadeSlideIn {
+                Layout.fillWidth: true
+                index: position
+                implicitHeight: setupCard.implicitHeight
+                RouterSetupCard {
+                    id: setupCard
+                    width: parent.width
+                }
+            }
+        }
     }
 }
