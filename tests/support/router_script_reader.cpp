@@ -4,8 +4,11 @@ using namespace Qt::StringLiterals;
 
 namespace tavix::test {
 
-ReadLine readLine(const QString &line) {
+namespace {
+
+ReadLine read(const QString &line, bool nested) {
     ReadLine out;
+    QString blocks; // the closing character of every open block
     QString raw;
     QString value;
     bool inQuotes = false;
@@ -54,6 +57,19 @@ ReadLine readLine(const QString &line) {
             finish();
             continue;
         }
+        static const QString opening = u"[{("_s;
+        static const QString closing = u"]})"_s;
+        if (nested && (opening.contains(c) || closing.contains(c))) {
+            finish();
+            if (opening.contains(c)) {
+                blocks.append(closing.at(opening.indexOf(c)));
+            } else if (blocks.endsWith(c)) {
+                blocks.chop(1);
+            } else {
+                out.faults << u"unbalanced "_s + c;
+            }
+            continue;
+        }
         if (c == u';' || c == u'[' || c == u'$' || c == u'\\') {
             out.faults << (u"outside quotes: "_s + c);
         }
@@ -74,8 +90,21 @@ ReadLine readLine(const QString &line) {
     if (inQuotes) {
         out.faults << u"unclosed quote"_s;
     }
+    if (!blocks.isEmpty()) {
+        out.faults << u"unclosed block"_s;
+    }
     finish();
     return out;
+}
+
+} // namespace
+
+ReadLine readLine(const QString &line) {
+    return read(line, false);
+}
+
+ReadLine readNestedLine(const QString &line) {
+    return read(line, true);
 }
 
 QString valueOf(const ReadLine &line, const QString &key) {

@@ -72,6 +72,9 @@ std::vector<Page> routerScriptsPages();
 // The router check screen: healthy, needing the user, repaired, failing, and waiting for the
 // device's button, with the confirmation dialog over it.
 std::vector<Page> routerHealthPages();
+// The router backup screen: no backups, a list, the passwords warning, the binary backup's
+// password dialog and a users restore's result.
+std::vector<Page> routerBackupPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and
