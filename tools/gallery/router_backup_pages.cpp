@@ -63,8 +63,9 @@ std::vector<Page> routerBackupPages() {
          [] {
              state::ProviderContainer &c = scene(listed);
              QCoro::waitFor(c.read(router_backup::routerBackupServiceProvider)
-                                ->saveSettings(router_backup::RouterAutoBackupSettings{}.copyWith(
-                                    {.enabled = true, .everyDays = 45})));
+                                ->saveSettings(router_backup::RouterAutoBackupSettings{}
+                                                   .with(&router_backup::RouterAutoBackupSettings::Changes::enabled, true)
+                                                   .with(&router_backup::RouterAutoBackupSettings::Changes::everyDays, 45)));
          }},
         {u"router-backup-sensitive"_s, frame(), screen(), 1000, [] { scene(listed); },
          [](QQuickItem *root) {

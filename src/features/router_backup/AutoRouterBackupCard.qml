@@ -11,7 +11,7 @@ SectionCard {
     objectName: "autoBackupCard"
     property var controller
     // Left out of the columns when nothing can be kept locally.
-    property bool spacer: !controller.canSaveLocally
+    property bool spacer: controller ? !controller.canSaveLocally : false
     onSpacerChanged: if (parent && parent.relayout) parent.relayout()
     title: "النسخ التلقائي"
     iconName: "schedule"

@@ -19,7 +19,7 @@ Page {
         else closeRequested()
     }
     function ask(component, text, answer) {
-        const dialog = component.createObject(screen, { text: text })
+        const dialog = component.createObject(screen, text !== "" ? { text: text } : {})
         dialog.answered.connect(function(value) { answer(value === true) })
         dialog.closed.connect(function() { dialog.destroy() })
         dialog.open()

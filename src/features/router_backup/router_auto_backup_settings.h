@@ -30,6 +30,12 @@ struct RouterAutoBackupSettings {
     };
     // The given values replace the old ones; the day count and keep are then clamped.
     RouterAutoBackupSettings copyWith(const Changes &changes) const;
+    // One value replaced: copyWith of a change of only that member.
+    template <typename V> RouterAutoBackupSettings with(std::optional<V> Changes::*member, V value) const {
+        Changes changes;
+        changes.*member = std::move(value);
+        return copyWith(changes);
+    }
 
     // Compact, members in their stored order.
     QString toJson() const;

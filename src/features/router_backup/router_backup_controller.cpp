@@ -23,6 +23,7 @@ namespace tavix::router_backup {
 
 namespace {
 
+using Changes = RouterAutoBackupSettings::Changes;
 const QString textType = u"text/plain"_s;
 
 QCoro::Task<QByteArray> readBytes(std::shared_ptr<WorkerThread> worker, QString path) {
@@ -340,7 +341,7 @@ void RouterBackupController::setIncludeSensitive(bool on) {
         Q_EMIT sensitiveConfirmRequested();
         return;
     }
-    spawn(runSaveSettings(settings().copyWith({.includeSensitive = false})), u"router backup settings"_s);
+    spawn(runSaveSettings(settings().with(&Changes::includeSensitive, false)), u"router backup settings"_s);
 }
 
 void RouterBackupController::answerSensitive(bool yes) {
@@ -348,36 +349,36 @@ void RouterBackupController::answerSensitive(bool yes) {
         Q_EMIT changed(); // the switch shows the stored value again
         return;
     }
-    saveSettings({.includeSensitive = true});
+    saveSettings(settings().with(&Changes::includeSensitive, true));
 }
 
 void RouterBackupController::setAutoEnabled(bool on) {
-    saveSettings({.enabled = on});
+    saveSettings(settings().with(&Changes::enabled, on));
 }
 
 void RouterBackupController::chooseDays(int index) {
     if (index >= 0 && index < days.size()) {
-        saveSettings({.everyDays = days.at(index)});
+        saveSettings(settings().with(&Changes::everyDays, days.at(index)));
     }
 }
 
 void RouterBackupController::chooseKeep(int index) {
     if (index >= 0 && index < keeps.size()) {
-        saveSettings({.keep = keeps.at(index)});
+        saveSettings(settings().with(&Changes::keep, keeps.at(index)));
     }
 }
 
 void RouterBackupController::setAutoConfig(bool on) {
-    saveSettings({.config = on});
+    saveSettings(settings().with(&Changes::config, on));
 }
 
 void RouterBackupController::setAutoUsers(bool on) {
-    saveSettings({.users = on});
+    saveSettings(settings().with(&Changes::users, on));
 }
 
-void RouterBackupController::saveSettings(const RouterAutoBackupSettings::Changes &changes) {
+void RouterBackupController::saveSettings(RouterAutoBackupSettings next) {
     if (!blocked()) {
-        spawn(runSaveSettings(settings().copyWith(changes)), u"router backup settings"_s);
+        spawn(runSaveSettings(next), u"router backup settings"_s);
     }
 }
 

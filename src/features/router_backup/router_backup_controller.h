@@ -142,7 +142,7 @@ private:
     bool blocked();
     void setBusy(bool busy);
     void setMessage(const QString &message, bool error = false);
-    void saveSettings(const RouterAutoBackupSettings::Changes &changes);
+    void saveSettings(RouterAutoBackupSettings next);
     const LocalRouterBackup *backupAt(int row) const;
     // The users restore of a script: its question, or the message that it holds no users.
     void askRestore(const QString &text, const QString &name);

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
@@ -122,6 +123,11 @@ inline std::shared_ptr<mikrotik::MikroTikClient> simClient(routersim::RouterSim 
 class RouterBackupTest : public ContainerTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
+        // The database file is named after the test, whose name has the transport after a "/".
+        const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (name.contains(QLatin1Char('/'))) {
+            QDir().mkpath(test::scratchDir() + QLatin1Char('/') + name.section(QLatin1Char('/'), 0, 0));
+        }
         ContainerTest::SetUp();
         sim.setLogin(QStringLiteral("admin"), QStringLiteral("secret"));
         ASSERT_TRUE(sim.listen());
@@ -151,10 +157,20 @@ protected:
     std::shared_ptr<router_backup::RouterBackupService> service() {
         return read(router_backup::routerBackupServiceProvider);
     }
-    // Waits for a task that sleeps on the test clock, moving the clock 100 ms a turn.
+    // Waits for a task that sleeps on the test clock: whenever the clock's next timer is a
+    // short pause (a second at most), the clock jumps to it. The clients' request time-outs run on
+    // the same clock and are longer, so a request is never timed out by the test's haste.
     template <typename T> T advancing(QCoro::Task<T> task) {
-        return test::waitForAdvancing(std::move(task), *clock, std::chrono::milliseconds(100),
-                                      std::chrono::seconds(20));
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const std::optional<std::chrono::milliseconds> next = clock->untilNextTimer();
+            if (next && *next <= std::chrono::seconds(1)) {
+                clock->advance(std::max(*next, std::chrono::milliseconds(1)));
+            }
+        });
+        ticker.start();
+        return test::waitFor(std::move(task), std::chrono::seconds(40));
     }
     QString backupFolder() const { return documents + QStringLiteral("/router_backups"); }
     QStringList folderFiles() const {

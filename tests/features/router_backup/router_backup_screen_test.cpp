@@ -62,7 +62,7 @@ TEST_F(ScreenTest, BackupsNowAreToldListedAndOneActionRunsAtATime) {
     auto config = screen->runBackupConfig();
     EXPECT_TRUE(screen->busy());
     screen->backupUsersNow(); // ignored while the export runs
-    waitFor(std::move(config));
+    test::waitFor(std::move(config));
     EXPECT_FALSE(screen->busy());
     EXPECT_EQ(sim.exportsRun(), 1);
     EXPECT_TRUE(sim.received(u"/ip/hotspot/user/print"_s).isEmpty());
@@ -72,7 +72,7 @@ TEST_F(ScreenTest, BackupsNowAreToldListedAndOneActionRunsAtATime) {
     EXPECT_EQ(pill(), screen->message());
     waitUntil([this] { return screen->countText() == u"1"_s; });
 
-    waitFor(screen->runBackupUsers());
+    test::waitFor(screen->runBackupUsers());
     EXPECT_TRUE(screen->message().startsWith(u"حُفظت نسخة "_s));
     EXPECT_TRUE(screen->message().endsWith(u"— الملف يحتوي أكواد الكروت، احفظه في مكان آمن"_s));
     waitUntil([this] { return screen->countText() == u"2"_s; });
@@ -81,7 +81,7 @@ TEST_F(ScreenTest, BackupsNowAreToldListedAndOneActionRunsAtATime) {
     // Without a documents folder the file goes to the share sheet at once.
     platform->documents.clear();
     container->invalidate(router_backup::routerBackupServiceProvider);
-    waitFor(screen->runBackupUsers());
+    test::waitFor(screen->runBackupUsers());
     EXPECT_EQ(platform->shared.size(), 1);
     EXPECT_TRUE(platform->shared[0].startsWith(u"tavix_router-r1_users_"_s));
 }
@@ -115,7 +115,7 @@ TEST_F(ScreenTest, ThePasswordsSwitchAsksBeforeItTurnsOn) {
     screen->setIncludeSensitive(true);
     press(dialog("sensitiveDialog"), "confirmButton");
     waitUntil([this] { return screen->includeSensitive(); });
-    EXPECT_TRUE(waitFor(service()->settings()).includeSensitive);
+    EXPECT_TRUE(test::waitFor(service()->settings()).includeSensitive);
     screen->setIncludeSensitive(false); // off asks nothing
     waitUntil([this] { return !screen->includeSensitive(); });
 }
@@ -127,15 +127,15 @@ TEST_F(ScreenTest, UsersAreRestoredAfterTheQuestionAndABackupIsDeletedAfterItsOw
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("# 2025 by RouterOS 7.15.3\n/ip address\n");
     file.close();
-    waitFor(screen->runRestoreFile(empty));
+    test::waitFor(screen->runRestoreFile(empty));
     EXPECT_EQ(screen->message(), u"الملف \"export.rsc\" لا يحتوي مستخدمي هوتسبوت"_s);
     EXPECT_TRUE(screen->messageIsError());
     EXPECT_EQ(dialog("restoreUsersDialog"), nullptr);
 
-    waitFor(screen->runBackupUsers());
+    test::waitFor(screen->runBackupUsers());
     sim.menu(u"/ip/hotspot/user"_s).clear();
     waitUntil([this] { return screen->countText() == u"1"_s; });
-    waitFor(screen->runRestoreBackup(waitFor(service()->listForActiveRouter()).first()));
+    test::waitFor(screen->runRestoreBackup(test::waitFor(service()->listForActiveRouter()).first()));
     QObject *question = dialog("restoreUsersDialog");
     ASSERT_NE(question, nullptr);
     const QString text = question->findChild<QObject *>(u"confirmBody"_s)->property("text").toString();

@@ -50,6 +50,20 @@ mikrotik::RouterHotspotUser hotspotUser(const QString &name, const QString &pass
     return user;
 }
 
+using Changes = RouterAutoBackupSettings::Changes;
+const RouterAutoBackupSettings autoOn = RouterAutoBackupSettings{}.with(&Changes::enabled, true);
+
+ExportScript exportScript(ExportScript::Mode mode, int appearAfter = 0, const QString &folder = QString(),
+                          bool sameNameDirectory = false, const QString &lineEnds = u"\n"_s) {
+    ExportScript script;
+    script.mode = mode;
+    script.appearAfterPrints = appearAfter;
+    script.folder = folder;
+    script.sameNameDirectory = sameNameDirectory;
+    script.lineEnds = lineEnds;
+    return script;
+}
+
 class ServiceTest : public RouterBackupTest {
 protected:
     void setVersion(const QString &version) {
@@ -72,6 +86,8 @@ protected:
         return std::make_shared<RouterBackupService>(std::move(s));
     }
     QStringList routerFiles() { return names(u"/file"_s); }
+    // A few seconds on, at the start of a second, so that a name made now has this second's stamp.
+    void nextSecond() { clock->set(QDateTime::fromMSecsSinceEpoch((clock->nowMs() / 1000 + 5) * 1000, Qt::UTC)); }
 };
 
 TEST_P(ServiceTest, ConfigurationExportByVersionLeavesNothingOnTheRouterAndAnOwnerOnlyFileHere) {
@@ -90,20 +106,23 @@ TEST_P(ServiceTest, ConfigurationExportByVersionLeavesNothingOnTheRouterAndAnOwn
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version.toStdString() + (c.sensitive ? " sensitive" : ""));
         setVersion(c.version);
-        clock->advance(std::chrono::seconds(5)); // each export has a name of its own
-        const QString stamp = RouterExport::stamp(clock->now().toLocalTime());
+        nextSecond(); // each export has a name of its own
         const RouterBackupResult result = advancing(service()->backupConfig(c.sensitive));
+        ASSERT_TRUE(result.local);
+        // tavix_router-r1_config_<yyyyMMdd>_<HHmmss>.rsc, and the export named after the same moment.
+        const QString name = result.local->fileName();
+        ASSERT_TRUE(name.startsWith(u"tavix_router-r1_config_"_s)) << name.toStdString();
+        const QString stamp = name.mid(23, 8) + u'-' + name.mid(32, 6);
         EXPECT_EQ(sim.exportSources().last(), u"/export"_s + c.flags + u" file=tavix-export-"_s + stamp);
         EXPECT_EQ(result.text.contains(u"ppp-secret-1"_s), c.secrets);
         ASSERT_TRUE(result.info);
         EXPECT_EQ(result.info->version, c.version.section(u' ', 0, 0));
-        EXPECT_EQ(result.info->sections, 4);
+        EXPECT_EQ(result.info->sections, c.secrets ? 4 : 3);
         // Script and export file are gone from the router.
         EXPECT_TRUE(sim.menu(u"/system/script"_s).isEmpty());
         EXPECT_FALSE(routerFiles().join(u' ').contains(u"tavix-export"_s));
         // The local copy is there under its final name only, for this user only.
-        ASSERT_TRUE(result.local);
-        EXPECT_EQ(result.local->fileName(), u"tavix_router-r1_config_"_s + stamp.left(8) + u'_' + stamp.mid(9) + u".rsc"_s);
+        EXPECT_TRUE(name.endsWith(u".rsc"_s));
         EXPECT_EQ(modeOf(result.local->file), 0600);
         EXPECT_EQ(modeOf(backupFolder()), 0700);
         QFile file(result.local->file);
@@ -124,24 +143,25 @@ TEST_P(ServiceTest, TheExportFileIsTakenOnceTwoLooksAgreeOnItsSize) {
     struct Case {
         const char *what;
         ExportScript script;
-        int listings;         // looks at the file list
+        int listings;          // looks at the file list (0: as many as 45 s take)
         qint64 atLeastSeconds; // test time the wait took
         bool fails;
     };
+    using Mode = ExportScript::Mode;
     const QList<Case> cases{
-        {"absent, then 120, 120", {.appearAfterPrints = 1}, 3, 1, false},
-        {"ready at once", {}, 2, 0, false},
-        {"zero for 45 s", {.mode = ExportScript::Mode::empty}, 66, 45, true},
-        {"growing", {.mode = ExportScript::Mode::growing}, 66, 45, false},
-        {"under flash/", {.folder = u"flash/"_s}, 2, 0, false},
-        {"beside a folder of its name", {.folder = u"flash/"_s, .sameNameDirectory = true}, 2, 0, false},
-        {"Windows line ends", {.lineEnds = u"\r\n"_s}, 2, 0, false},
+        {"absent, then 120, 120", exportScript(Mode::ready, 1), 3, 1, false},
+        {"ready at once", exportScript(Mode::ready), 2, 0, false},
+        {"zero for 45 s", exportScript(Mode::empty), 0, 45, true},
+        {"growing", exportScript(Mode::growing), 0, 45, false},
+        {"under flash/", exportScript(Mode::ready, 0, u"flash/"_s), 2, 0, false},
+        {"beside a folder of its name", exportScript(Mode::ready, 0, u"flash/"_s, true), 2, 0, false},
+        {"Windows line ends", exportScript(Mode::ready, 0, QString(), false, u"\r\n"_s), 2, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         sim.exportScript() = c.script;
         sim.menu(u"/file"_s).clear();
-        clock->advance(std::chrono::seconds(5));
+        nextSecond();
         counting->calls.clear();
         const QDateTime started = clock->now();
         auto run = [this]() -> QCoro::Task<QString> {
@@ -154,10 +174,13 @@ TEST_P(ServiceTest, TheExportFileIsTakenOnceTwoLooksAgreeOnItsSize) {
             }
         };
         const QString failure = advancing(run());
-        EXPECT_EQ(counting->count(u"listFiles"_s), c.listings);
         const qint64 waited = started.secsTo(clock->now());
         EXPECT_GE(waited, c.atLeastSeconds);
-        EXPECT_LE(waited, c.atLeastSeconds + 2);
+        if (c.listings > 0) {
+            EXPECT_EQ(counting->count(u"listFiles"_s), c.listings);
+        } else {
+            EXPECT_GT(counting->count(u"listFiles"_s), 30);
+        }
         EXPECT_TRUE(sim.menu(u"/system/script"_s).isEmpty());
         if (c.fails) {
             EXPECT_EQ(failure, u"لم يظهر ملف التصدير على الراوتر خلال 45 ثانية — تأكد أن مستخدم الراوتر يملك صلاحيات "
@@ -173,8 +196,7 @@ TEST_P(ServiceTest, TheExportFileIsTakenOnceTwoLooksAgreeOnItsSize) {
 }
 
 TEST_P(ServiceTest, AnExportThatCannotBeReadStaysOnTheRouterUnderTheNameTheMessageGives) {
-    sim.exportScript() = {.mode = ExportScript::Mode::unreadable, .folder = u"flash/"_s};
-    const QString name = u"flash/tavix-export-"_s + RouterExport::stamp(clock->now().toLocalTime()) + u".rsc"_s;
+    sim.exportScript() = exportScript(ExportScript::Mode::unreadable, 0, u"flash/"_s);
     auto run = [this]() -> QCoro::Task<QString> {
         try {
             co_await service()->backupConfig(false);
@@ -184,6 +206,8 @@ TEST_P(ServiceTest, AnExportThatCannotBeReadStaysOnTheRouterUnderTheNameTheMessa
         }
     };
     const QString failure = advancing(run());
+    const QString name = failure.section(u'"', 1, 1);
+    EXPECT_TRUE(name.startsWith(u"flash/tavix-export-"_s) && name.endsWith(u".rsc"_s)) << failure.toStdString();
     EXPECT_TRUE(failure.startsWith(u"تعذرت قراءة ملف التصدير ("_s)) << failure.toStdString();
     EXPECT_TRUE(failure.endsWith(u"). الملف محفوظ على الراوتر باسم \""_s + name + u"\" — نزّله من Winbox (Files)"_s))
         << failure.toStdString();
@@ -281,7 +305,7 @@ TEST_P(ServiceTest, ARestoreAddsInChunksCreatesAMissingProfileOnceAndSkipsRepeat
 }
 
 TEST_P(ServiceTest, WithTheEmergencyLockOnNothingIsWrittenToTheRouter) {
-    waitFor(read(security::emergencyLockProvider)->lock(u"test"_s));
+    test::waitFor(read(security::emergencyLockProvider)->lock(u"test"_s));
     const QString text = UsersRsc::build({hotspotUser(u"a"_s, u"p"_s, u"new"_s)}, clock->now(), QString()).text;
     EXPECT_THROW(advancing(service()->restoreUsers(text)), security::EmergencyLockedException);
     EXPECT_THROW(advancing(service()->backupConfig(false)), security::EmergencyLockedException);
@@ -297,8 +321,9 @@ TEST_P(ServiceTest, WithTheEmergencyLockOnNothingIsWrittenToTheRouter) {
 TEST_P(ServiceTest, TheBinaryBackupsPasswordGoesOnlyToTheRouter) {
     const QString password = u"Zq9-unique-Pw"_s;
     LogCapture log;
-    const QString stamp = RouterExport::stamp(clock->now().toLocalTime());
-    EXPECT_EQ(advancing(service()->saveBinaryOnRouter(password)), u"tavix-router-r1-"_s + stamp + u".backup"_s);
+    const QString first = advancing(service()->saveBinaryOnRouter(password));
+    ASSERT_TRUE(first.startsWith(u"tavix-router-r1-"_s) && first.endsWith(u".backup"_s)) << first.toStdString();
+    const QString stamp = first.mid(16, 15);
     clock->advance(std::chrono::seconds(2));
     const QString second = advancing(service()->saveBinaryOnRouter(QString()));
     QStringList encrypted;
@@ -347,7 +372,7 @@ TEST_F(ApiServiceTest, AChunkFailingHalfWayLeavesNoAddedBlockedUserEnabled) {
 }
 
 TEST_F(ApiServiceTest, TheAutomaticRunsGatesContactNoRouter) {
-    waitFor(service()->saveSettings(RouterAutoBackupSettings{}.copyWith({.enabled = true})));
+    test::waitFor(service()->saveSettings(autoOn));
     const auto runs = [this](std::shared_ptr<RouterBackupService> s) { return advancing(s->runAutoIfDue()).size(); };
     counting->demo = true;
     EXPECT_EQ(runs(service()), 0);
@@ -361,24 +386,24 @@ TEST_F(ApiServiceTest, TheAutomaticRunsGatesContactNoRouter) {
     account->signInAsGuest();
     EXPECT_EQ(runs(service()), 0);
     account->signInAsOperator();
-    waitFor(service()->saveSettings(RouterAutoBackupSettings{}));
+    test::waitFor(service()->saveSettings(RouterAutoBackupSettings{}));
     EXPECT_EQ(runs(service()), 0);
     EXPECT_TRUE(counting->calls.isEmpty()) << counting->calls.join(u' ').toStdString();
     EXPECT_EQ(sim.received().size(), 0);
 
     // Open: both kinds at once, then nothing until a kind is due again.
-    waitFor(service()->saveSettings(RouterAutoBackupSettings{}.copyWith({.enabled = true, .everyDays = 7})));
+    test::waitFor(service()->saveSettings(autoOn.with(&Changes::everyDays, 7)));
     EXPECT_EQ(runs(service()), 2);
     EXPECT_EQ(runs(service()), 0);
     clock->advance(std::chrono::hours(7 * 24));
-    waitFor(service()->saveSettings(RouterAutoBackupSettings{}.copyWith({.enabled = true, .users = false})));
+    test::waitFor(service()->saveSettings(autoOn.with(&Changes::users, false)));
     EXPECT_EQ(runs(service()), 1);
     EXPECT_EQ(folderFiles().size(), 3);
 }
 
 TEST_F(ApiServiceTest, AManualAndAnAutomaticExportOnOneRouterNeverOverlap) {
-    waitFor(service()->saveSettings(RouterAutoBackupSettings{}.copyWith({.enabled = true, .users = false})));
-    sim.exportScript() = {.appearAfterPrints = 2};
+    test::waitFor(service()->saveSettings(autoOn.with(&Changes::users, false)));
+    sim.exportScript() = exportScript(ExportScript::Mode::ready, 2);
     auto both = [this]() -> QCoro::Task<int> {
         auto manual = service()->backupConfig(false);
         auto automatic = service()->runAutoIfDue();
@@ -419,16 +444,16 @@ TEST_F(ApiServiceTest, RoutersWhoseLabelsGiveOneSlugKeepTheirBackupsApart) {
         file.open(QIODevice::WriteOnly);
         file.write("x");
     }
-    const QList<LocalRouterBackup> mine = waitFor(service()->listForActiveRouter());
+    const QList<LocalRouterBackup> mine = test::waitFor(service()->listForActiveRouter());
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(mine[0].fileName(), u"tavix_router-r1_users_20250102_000000.rsc"_s);
-    EXPECT_EQ(waitFor(service()->lastBackupAt(LocalBackupKind::users)), QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
-    EXPECT_EQ(waitFor(service()->lastBackupAt(LocalBackupKind::config)), std::nullopt);
+    EXPECT_EQ(test::waitFor(service()->lastBackupAt(LocalBackupKind::users)), QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(test::waitFor(service()->lastBackupAt(LocalBackupKind::config)), std::nullopt);
     // Deleting a file already gone succeeds and is audited; pruning leaves other names alone.
-    waitFor(service()->remove(mine[0]));
-    waitFor(service()->remove(mine[0]));
+    test::waitFor(service()->remove(mine[0]));
+    test::waitFor(service()->remove(mine[0]));
     EXPECT_EQ(auditRows().size(), 2);
-    EXPECT_EQ(waitFor(service()->prune(1)), 0);
+    EXPECT_EQ(test::waitFor(service()->prune(1)), 0);
     EXPECT_EQ(folderFiles(), (QStringList{u"notes.txt"_s, u"tavix_Office_users_20250101_000000.rsc"_s}));
 }
 

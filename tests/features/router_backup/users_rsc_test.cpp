@@ -232,14 +232,23 @@ TEST(RouterAutoBackupSettingsTest, StoredTextAndLenientReading) {
               u"{\"enabled\":false,\"everyDays\":7,\"keep\":5,\"config\":true,\"users\":true,\"sensitive\":false}"_s);
     using S = RouterAutoBackupSettings;
     const S defaults;
-    const auto with = [&](S::Changes c) { return defaults.copyWith(c); };
+    const auto make = [](bool enabled, int everyDays, int keep, bool config, bool users, bool sensitive) {
+        S s;
+        s.enabled = enabled;
+        s.everyDays = everyDays;
+        s.keep = keep;
+        s.config = config;
+        s.users = users;
+        s.includeSensitive = sensitive;
+        return s;
+    };
     const QList<std::pair<QString, S>> cases{
-        {u"{\"enabled\":true,\"everyDays\":0,\"keep\":100}"_s, with({.enabled = true, .everyDays = 1, .keep = 50})},
+        {u"{\"enabled\":true,\"everyDays\":0,\"keep\":100}"_s, make(true, 1, 50, true, true, false)},
         {u"{\"enabled\":\"true\"}"_s, defaults},
         {u"{\"everyDays\":\"7\",\"enabled\":true}"_s, defaults},
         {u"{\"everyDays\":2.9,\"keep\":-4,\"config\":0,\"users\":false,\"sensitive\":true}"_s,
-         with({.everyDays = 2, .keep = 1, .users = false, .includeSensitive = true})},
-        {u"{\"everyDays\":null,\"keep\":7,\"enabled\":1}"_s, with({.keep = 7})},
+         make(false, 2, 1, true, false, true)},
+        {u"{\"everyDays\":null,\"keep\":7,\"enabled\":1}"_s, make(false, 7, 7, true, true, false)},
         {u"[]"_s, defaults},
         {u"null"_s, defaults},
         {u"{broken"_s, defaults},
@@ -249,13 +258,15 @@ TEST(RouterAutoBackupSettingsTest, StoredTextAndLenientReading) {
         EXPECT_EQ(S::fromStoredText(text), expected) << text.toStdString();
     }
     EXPECT_EQ(S::fromStoredText(std::nullopt), defaults);
-    const S back = S::fromStoredText(with({.enabled = true, .everyDays = 45, .keep = 3}).toJson());
-    EXPECT_EQ(back, with({.enabled = true, .everyDays = 45, .keep = 3}));
+    const S stored = make(true, 45, 3, false, true, true);
+    EXPECT_EQ(S::fromStoredText(stored.toJson()), stored);
+    EXPECT_EQ(defaults.with(&S::Changes::everyDays, 0).everyDays, 1);
+    EXPECT_EQ(defaults.with(&S::Changes::keep, 51).keep, 50);
 }
 
 TEST(RouterAutoBackupSettingsTest, DueAfterWholeDaysOrWhenTheClockWentBack) {
     const QDateTime now(QDate(2025, 3, 8), QTime(12, 0));
-    const RouterAutoBackupSettings on = RouterAutoBackupSettings{}.copyWith({.enabled = true});
+    const RouterAutoBackupSettings on = RouterAutoBackupSettings{}.with(&RouterAutoBackupSettings::Changes::enabled, true);
     EXPECT_TRUE(on.isDue(std::nullopt, now));
     EXPECT_TRUE(on.isDue(now.addDays(-7), now));
     EXPECT_FALSE(on.isDue(now.addSecs(-(6 * 24 + 23) * 3600), now));
