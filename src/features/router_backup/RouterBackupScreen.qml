@@ -5,6 +5,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.RouterBackup
 
 // The active router's backups: backups now, the automatic backups, the saved backups with their
 // menu and the users restore.
