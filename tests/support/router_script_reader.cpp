@@ -6,7 +6,9 @@ namespace tavix::test {
 
 namespace {
 
-ReadLine read(const QString &line, bool script) {
+enum class Mode { command, script, nested };
+
+ReadLine read(const QString &line, Mode mode) {
     ReadLine out;
     QString raw;
     // The value being read, as UTF-8: escapes name bytes, other characters add their own.
@@ -14,7 +16,8 @@ ReadLine read(const QString &line, bool script) {
     QByteArray quoted;
     bool inQuotes = false;
     bool sawEquals = false;
-    QString open; // the closers still expected, innermost last
+    QString open;   // the closers still expected, innermost last
+    QString blocks; // the closing character of every open block
     auto finish = [&] {
         if (!raw.isEmpty()) {
             const QString decoded = QString::fromUtf8(value);
@@ -67,7 +70,24 @@ ReadLine read(const QString &line, bool script) {
             quoted.append(bytes);
             continue;
         }
-        if (script) {
+        if (mode == Mode::nested) {
+            static const QString opening = u"[{("_s;
+            static const QString closing = u"]})"_s;
+            if (opening.contains(c) || closing.contains(c)) {
+                finish();
+                if (opening.contains(c)) {
+                    blocks.append(closing.at(opening.indexOf(c)));
+                } else if (blocks.endsWith(c)) {
+                    blocks.chop(1);
+                } else {
+                    out.faults << u"unbalanced "_s + c;
+                }
+                continue;
+            }
+            if (c == u';' || c == u'[' || c == u'$' || c == u'\\') {
+                out.faults << (u"outside quotes: "_s + c);
+            }
+        } else if (mode == Mode::script) {
             static const QString openers = u"{[("_s;
             static const QString closers = u"}])"_s;
             if (openers.contains(c)) {
@@ -110,6 +130,9 @@ ReadLine read(const QString &line, bool script) {
     if (!open.isEmpty()) {
         out.faults << (u"unclosed "_s + open);
     }
+    if (!blocks.isEmpty()) {
+        out.faults << u"unclosed block"_s;
+    }
     finish();
     return out;
 }
@@ -117,11 +140,15 @@ ReadLine read(const QString &line, bool script) {
 } // namespace
 
 ReadLine readLine(const QString &line) {
-    return read(line, false);
+    return read(line, Mode::command);
 }
 
 ReadLine readScriptLine(const QString &line) {
-    return read(line, true);
+    return read(line, Mode::script);
+}
+
+ReadLine readNestedLine(const QString &line) {
+    return read(line, Mode::nested);
 }
 
 QString valueOf(const ReadLine &line, const QString &key) {

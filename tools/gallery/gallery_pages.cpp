@@ -149,6 +149,9 @@ std::vector<Page> pages() {
     for (Page &page : hotspotUsersPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : routerBackupPages()) {
+        all.push_back(std::move(page));
+    }
     return all;
 }
 

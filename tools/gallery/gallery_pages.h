@@ -78,6 +78,9 @@ std::vector<Page> adminDeliveryPages();
 // The factory setup screen in its phases with its dialogs, and the one-tap setup card idle and
 // running.
 std::vector<Page> routerSetupPages();
+// The router backup screen: no backups, a list, the passwords warning, the binary backup's
+// password dialog and a users restore's result.
+std::vector<Page> routerBackupPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and

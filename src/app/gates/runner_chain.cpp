@@ -2,6 +2,7 @@
 
 #include "core/state/view_container.h"
 #include "features/backup/auto_backup_runner.h"
+#include "features/router_backup/router_auto_backup_runner.h"
 #include "features/router_health/router_health_runner.h"
 #include "features/router_scripts/screen/auto_install_runner.h"
 
@@ -22,7 +23,7 @@ const std::vector<RunnerSchedule> &rootRunnerSchedules() {
     static const std::vector<RunnerSchedule> schedules = {
         {u"PushRunner"_s, Kind::watchOnly, 0ms, 0ms},
         backup::AutoBackupRunner::defaultSchedule(),
-        {u"RouterAutoBackupRunner"_s, Kind::periodic, 30s, 10800s},
+        router_backup::RouterAutoBackupRunner::defaultSchedule(),
         {u"UsageSamplerRunner"_s, Kind::periodic, 30s, 300s},
         {u"AlertsRunner"_s, Kind::periodic, 20s, 180s, /*skipsGuest=*/true, /*pausesWhileHidden=*/true},
         {u"AdminAlertsRunner"_s, Kind::onEvent, 0ms, 0ms},
@@ -40,6 +41,9 @@ runners::RunnerJob rootRunnerJob(const QString &name) {
     if (name == backup::AutoBackupRunner::name) {
         return backup::autoBackupTurn;
     }
+    if (name == router_backup::RouterAutoBackupRunner::name) {
+        return router_backup::routerAutoBackupTurn;
+    }
     return {};
 }
 
@@ -50,6 +54,9 @@ std::unique_ptr<BackgroundRunner> makeRunner(const RunnerSchedule &schedule, sta
                                              QQuickItem *frame) {
     if (schedule.name == backup::AutoBackupRunner::name) {
         return std::make_unique<backup::AutoBackupRunner>(container);
+    }
+    if (schedule.name == router_backup::RouterAutoBackupRunner::name) {
+        return std::make_unique<router_backup::RouterAutoBackupRunner>(container);
     }
     if (schedule.name == router_health::RouterHealthRunner::name) {
         // It shows what it found over the home shell.
