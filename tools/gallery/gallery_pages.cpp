@@ -143,6 +143,9 @@ std::vector<Page> pages() {
     for (Page &page : hotspotUsersPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : reportsPages()) {
+        all.push_back(std::move(page));
+    }
     return all;
 }
 

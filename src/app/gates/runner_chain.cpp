@@ -2,6 +2,7 @@
 
 #include "core/state/view_container.h"
 #include "features/backup/auto_backup_runner.h"
+#include "features/reports/usage_sampler.h"
 #include "features/router_health/router_health_runner.h"
 #include "features/router_scripts/screen/auto_install_runner.h"
 
@@ -23,7 +24,7 @@ const std::vector<RunnerSchedule> &rootRunnerSchedules() {
         {u"PushRunner"_s, Kind::watchOnly, 0ms, 0ms},
         backup::AutoBackupRunner::defaultSchedule(),
         {u"RouterAutoBackupRunner"_s, Kind::periodic, 30s, 10800s},
-        {u"UsageSamplerRunner"_s, Kind::periodic, 30s, 300s},
+        reports::UsageSamplerRunner::defaultSchedule(),
         {u"AlertsRunner"_s, Kind::periodic, 20s, 180s, /*skipsGuest=*/true, /*pausesWhileHidden=*/true},
         {u"AdminAlertsRunner"_s, Kind::onEvent, 0ms, 0ms},
         {u"DeliveryAutoUploadRunner"_s, Kind::periodic, 25s, 300s},
@@ -50,6 +51,9 @@ std::unique_ptr<BackgroundRunner> makeRunner(const RunnerSchedule &schedule, sta
                                              QQuickItem *frame) {
     if (schedule.name == backup::AutoBackupRunner::name) {
         return std::make_unique<backup::AutoBackupRunner>(container);
+    }
+    if (schedule.name == reports::UsageSamplerRunner::name) {
+        return std::make_unique<reports::UsageSamplerRunner>(container);
     }
     if (schedule.name == router_health::RouterHealthRunner::name) {
         // It shows what it found over the home shell.

@@ -303,9 +303,9 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     }
     container->setState(cloud::appConfigProvider, config);
     DashboardController &dash = open();
-    const QStringList later{u"radar"_s,        u"factory"_s,        u"antenna"_s,    u"terminal"_s,
-                            u"routerHealth"_s, u"routerControls"_s, u"netQuality"_s, u"netFilter"_s,
-                            u"reports"_s,      u"routerBackup"_s};
+    const QStringList later{u"radar"_s,          u"factory"_s,    u"antenna"_s,   u"terminal"_s,
+                            u"routerHealth"_s,   u"routerControls"_s, u"netQuality"_s, u"netFilter"_s,
+                            u"routerBackup"_s};
     ASSERT_EQ(dash.tiles()->count(), 23);
     for (const QVariantMap &tile : dash.tiles()->rows()) {
         if (!later.contains(tile.value(u"key"_s).toString())) {
@@ -325,6 +325,12 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     // And the audit tile to the audit trail.
     tap(dash.target(u"audit"_s));
     EXPECT_TRUE(QString::fromLatin1(topPage()->metaObject()->className()).startsWith(u"AuditLogScreen"_s));
+    popPage();
+    // The reports tile to the reports screen, on its first tab.
+    tap(dash.target(u"reports"_s));
+    ASSERT_NE(topPage(), nullptr);
+    EXPECT_EQ(topPage()->objectName(), u"reportsScreen"_s);
+    EXPECT_EQ(QQmlProperty::read(topPage(), u"currentTab"_s).toInt(), 0);
     popPage();
     // The hotspot page tile to the page editor.
     tap(dash.target(u"hotspotPage"_s));

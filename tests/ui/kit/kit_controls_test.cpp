@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -324,4 +325,42 @@ TEST_F(KitControls, AHiddenListTileWithIconsKeepsItsWidth) {
     item->setVisible(true);
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(item->width(), hidden);
+}
+
+// A mouse drag pulls as a finger does: past 72 pixels the release asks for a refresh, and the
+// indicator stays for as long as the refresh says it runs; a short pull asks for nothing.
+TEST_F(KitControls, PullToRefreshAsksOnceAndShowsUntilTheWorkEnds) {
+    auto list = qml.make("ListView { id: list; width: 300; height: 400; model: 3; property int asked: 0; "
+                         "property bool busy: false; delegate: Rectangle { width: 300; height: 40 } "
+                         "PullToRefresh { objectName: \"pull\"; target: list; refreshing: list.busy; "
+                         "onRefresh: { list.asked += 1; list.busy = true } } }");
+    ASSERT_TRUE(list);
+    auto *item = qobject_cast<QQuickItem *>(list.get());
+    QQuickWindow window;
+    item->setParentItem(window.contentItem());
+    window.resize(300, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto drag = [&](int distance) {
+        QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(150, 60));
+        for (int dy = 8; dy <= distance; dy += 8) {
+            QTest::mouseMove(&window, QPoint(150, 60 + dy), 8);
+        }
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(150, 60 + distance), 8);
+    };
+    QQuickItem *indicator = child(list.get(), "refreshIndicator");
+    ASSERT_TRUE(indicator);
+    drag(48);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(item->property("asked").toInt(), 0);
+    drag(320);
+    ASSERT_TRUE(test::waitUntil([&] { return item->property("asked").toInt() == 1; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_TRUE(indicator->isVisible()) << "the list has settled back, the work still runs";
+    drag(320);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(item->property("asked").toInt(), 1) << "no second refresh while one runs";
+    item->setProperty("busy", false);
+    ASSERT_TRUE(test::waitUntil([&] { return !indicator->isVisible(); }));
+    item->setParentItem(nullptr);
 }
