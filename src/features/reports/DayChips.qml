@@ -13,6 +13,7 @@ Flickable {
 
     readonly property color accent: "#4781CC"
     implicitHeight: 44
+    width: parent ? parent.width : implicitWidth
     contentWidth: row.implicitWidth
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick

@@ -40,7 +40,6 @@ Flickable {
             Layout.fillWidth: true
             implicitHeight: shell.header ? shell.header.implicitHeight : 0
             children: shell.header ? [shell.header] : []
-            onWidthChanged: if (shell.header) shell.header.width = width
         }
         SkeletonList {
             objectName: "reportLoading"

@@ -154,15 +154,21 @@ TEST_F(ReportQueries, HourlyBucketsAndDaysFollowEachRowsOwnLocalTime) {
         for (const UsageBucket &d : days) {
             EXPECT_EQ(d.start, d.start.date().startOfDay());
             dayRows << d.start.toString(u"yyyy-MM-dd"_s) + u'|' + QString::number(d.samples) + u'|' +
-                           (d.cpu ? QString::number(std::round(*d.cpu * 1000) / 1000) : u"NULL"_s);
+                           (d.cpu ? QString::number(*d.cpu, 'f', 3) : u"NULL"_s);
         }
-        const QStringList expectedDays =
-            oracle(db()->path(), zone.name,
-                   u"SELECT date(at / 1000, 'unixepoch', 'localtime') AS d, COUNT(*), "
-                   u"COALESCE(ROUND(AVG(cpu_load), 3), 'NULL') FROM router_samples WHERE router_id = 'r1' "
-                   u"GROUP BY d ORDER BY d"_s);
+        // A day's CPU figure weighs each hour's average by the hour's samples, over the hours
+        // that have one.
+        const QStringList expectedDays = oracle(
+            db()->path(), zone.name,
+            u"SELECT substr(h, 1, 10) AS d, SUM(n), CASE WHEN SUM(CASE WHEN cpu IS NULL THEN 0 ELSE n END) = 0 "
+            u"THEN 'NULL' ELSE printf('%.3f', SUM(cpu * n) * 1.0 / SUM(CASE WHEN cpu IS NULL THEN 0 ELSE n END)) END "
+            u"FROM (SELECT strftime('%Y-%m-%d %H', at / 1000, 'unixepoch', 'localtime') AS h, COUNT(*) AS n, "
+            u"AVG(cpu_load) AS cpu FROM router_samples WHERE router_id = 'r1' GROUP BY h) GROUP BY d ORDER BY d"_s);
         EXPECT_EQ(dayRows, expectedDays) << zone.name;
-        EXPECT_TRUE(dayRows.join(u',').contains(zone.from.date().addDays(2).toString(u"yyyy-MM-dd"_s) + u'|'));
+        const QString noCpuDay = zone.from.date().addDays(2).toString(u"yyyy-MM-dd"_s);
+        const auto row = std::find_if(dayRows.begin(), dayRows.end(), [&](const QString &r) { return r.startsWith(noCpuDay); });
+        ASSERT_NE(row, dayRows.end()) << zone.name;
+        EXPECT_TRUE(row->endsWith(u"|NULL"_s)) << row->toStdString();
     }
 }
 

@@ -8,7 +8,7 @@
 #include "features/reports/usage_sampler.h"
 #include "infrastructure/mikrotik/client/client_providers.h"
 #include "infrastructure/mikrotik/demo/fake_mikrotik_client.h"
-#include "sim_router.h"
+#include "features/router_scripts/sim_router.h"
 #include "support/container_fixture.h"
 #include "support/wait.h"
 
@@ -134,7 +134,7 @@ TEST_F(Sampling, TheDemoClientAndAGuestStoreNothingAndResetTheBaseline) {
     ASSERT_TRUE(test::waitFor(sampler.sampleNow(container.get())).has_value());
     EXPECT_TRUE(sampler.tracker().hasBaselineFor(u"r1"_s));
 
-    container->setState(testClientProvider, std::shared_ptr<MikroTikClient>(std::make_shared<mikrotik::FakeMikroTikClient>()));
+    container->setState(testClientProvider, std::shared_ptr<MikroTikClient>(std::make_shared<mikrotik::demo::FakeMikroTikClient>(clock)));
     EXPECT_EQ(test::waitFor(sampler.sampleNow(container.get())), std::nullopt);
     EXPECT_FALSE(sampler.tracker().hasBaselineFor(u"r1"_s));
 
