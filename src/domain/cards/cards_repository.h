@@ -61,9 +61,6 @@ public:
 
     static constexpr int chunkSize = 500;
 
-    // The database of the vault, for statements of their own (the reports' grouped counts).
-    const std::shared_ptr<db::Database> &database() const { return m_db; }
-
     // ---- reads (the first nine may be answered differently for guests) ----
     virtual QCoro::Task<QList<CardBatch>> listBatches(bool activeRouterOnly = false,
                                                        std::optional<int> limit = std::nullopt);

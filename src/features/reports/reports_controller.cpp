@@ -24,11 +24,15 @@ namespace {
 
 const QString emptySamplesText = u"يسجّل التطبيق عيّنة كل 5 دقائق أثناء فتحه والاتصال بالراوتر"_s;
 
-template <typename T> QString stateOf(const state::AsyncValue<T> &value) {
+// The tab's state and error from its value; the data to word, or null while there is none.
+template <typename T> const T *dataOf(const state::AsyncValue<T> &value, QVariantMap &out) {
     if (value.hasError()) {
-        return u"error"_s;
+        out.insert(u"state"_s, u"error"_s);
+        out.insert(u"error"_s, userErrorText(value.error()));
+        return nullptr;
     }
-    return value.value() ? u"data"_s : u"loading"_s;
+    out.insert(u"state"_s, value.value() ? u"data"_s : u"loading"_s);
+    return value.value() ? &*value.value() : nullptr;
 }
 
 QVariantMap line(const QString &label, const QString &value, bool bold = false, const QString &tone = {}) {
@@ -284,16 +288,12 @@ void ReportsController::rebuild() {
 }
 
 QVariantMap ReportsController::buildSales() const {
-    const auto &value = m_container->read(dailyProfitProvider(m_days));
-    QVariantMap out{{u"state"_s, stateOf(value)}};
-    if (value.hasError()) {
-        out.insert(u"error"_s, userErrorText(value.error()));
+    QVariantMap out;
+    const QList<DailyProfitPoint> *found = dataOf(m_container->read(dailyProfitProvider(m_days)), out);
+    if (!found) {
         return out;
     }
-    if (!value.value()) {
-        return out;
-    }
-    const QList<DailyProfitPoint> &points = *value.value();
+    const QList<DailyProfitPoint> &points = *found;
     const QString cur = currency();
     double revenue = 0;
     double cost = 0;
@@ -412,16 +412,12 @@ QVariantMap ReportsController::buildBreakdown() const {
 }
 
 QVariantMap ReportsController::buildPeak() const {
-    const auto &value = m_container->read(cardActivityProvider(m_days));
-    QVariantMap out{{u"state"_s, stateOf(value)}};
-    if (value.hasError()) {
-        out.insert(u"error"_s, userErrorText(value.error()));
+    QVariantMap out;
+    const CardActivityStats *found = dataOf(m_container->read(cardActivityProvider(m_days)), out);
+    if (!found) {
         return out;
     }
-    if (!value.value()) {
-        return out;
-    }
-    const CardActivityStats &stats = *value.value();
+    const CardActivityStats &stats = *found;
     const bool activations = stats.totalActivations() > 0;
     const std::optional<int> peak = stats.peakHour();
     out.insert(u"activations"_s, double(stats.totalActivations()));
@@ -461,16 +457,12 @@ QVariantMap ReportsController::buildPeak() const {
 }
 
 QVariantMap ReportsController::buildUsage() const {
-    const auto &value = m_container->read(usageReportProvider(m_range));
-    QVariantMap out{{u"state"_s, stateOf(value)}};
-    if (value.hasError()) {
-        out.insert(u"error"_s, userErrorText(value.error()));
+    QVariantMap out;
+    const UsageReport *found = dataOf(m_container->read(usageReportProvider(m_range)), out);
+    if (!found) {
         return out;
     }
-    if (!value.value()) {
-        return out;
-    }
-    const UsageReport &report = *value.value();
+    const UsageReport &report = *found;
     const bool byHour = m_range == UsageRange::day;
     out.insert(u"empty"_s, report.hourly.isEmpty());
     out.insert(u"note"_s, emptySamplesText);

@@ -173,9 +173,11 @@ QCoro::Task<CardActivityStats> ReportsRepository::cardActivity(QDateTime since) 
     std::shared_ptr<cards::CardsRepository> store = m_cards;
     const std::optional<QString> router = co_await store->viewRouterId();
     const qint64 sinceMs = since.toMSecsSinceEpoch();
-    co_await fill(store->database(), ActivityColumn::activatedAt, sinceMs, router, &stats.activationsByHour,
+    // The vault's tables live in the application database, the one the ledger store reads.
+    const std::shared_ptr<db::Database> database = m_financials->database();
+    co_await fill(database, ActivityColumn::activatedAt, sinceMs, router, &stats.activationsByHour,
                   &stats.activationsByWeekday);
-    co_await fill(store->database(), ActivityColumn::soldAt, sinceMs, router, &stats.salesByHour,
+    co_await fill(database, ActivityColumn::soldAt, sinceMs, router, &stats.salesByHour,
                   &stats.salesByWeekday);
     co_return stats;
 }

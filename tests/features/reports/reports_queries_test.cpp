@@ -14,12 +14,12 @@
 #include "features/showcase/showcase_data.h"
 #include "features/showcase/showcase_providers.h"
 #include "support/container_fixture.h"
+#include "support/time_zone.h"
 #include "support/wait.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 using namespace tavix;
 using namespace tavix::reports;
@@ -27,26 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Switches this process (Qt's local time and SQLite's 'localtime') to a zone while it lives.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *zone)
-        : m_old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (m_old.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_old);
-        }
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-};
+using ZoneScope = test::InZone;
 
 // The rows of the sqlite3 program run on the file in that zone, "|" between cells.
 QStringList oracle(const QString &file, const char *zone, const QString &sql) {
