@@ -18,9 +18,9 @@ ChartBox {
     property string emptyText: ""
     property string yFormat: "compact"
 
-    readonly property var scale: ChartMath.scale(series.map(s => s.values), false)
+    readonly property var axes: ChartMath.scale(series.map(s => s.values), false)
     boxHeight: 220
-    empty: scale.empty
+    empty: axes.empty
     message: emptyText
 
     onSeriesChanged: Qt.callLater(rebuild)
@@ -34,7 +34,7 @@ ChartBox {
 
     // The bar width of the design, 2 to 22 pixels, as the share of an index that the group takes.
     readonly property real groupShare: {
-        const n = Math.max(scale.n, 1)
+        const n = Math.max(axes.n, 1)
         const count = Math.max(series.length, 1)
         const perBar = Math.max(2, Math.min(22, (view.plotArea.width - 48) / n * 0.7 / count))
         const slot = view.plotArea.width / n
@@ -49,7 +49,7 @@ ChartBox {
     }
 
     function showAt(index, set) {
-        if (index < 0 || index >= scale.n)
+        if (index < 0 || index >= axes.n)
             return
         let text = ""
         let value = 0
@@ -72,18 +72,18 @@ ChartBox {
             yAxis.remove(label)
         if (empty)
             return
-        const t = ChartMath.titles(labels, scale.n, labelEvery, scale.minY, scale.maxY, scale.interval, yFormat)
+        const t = ChartMath.titles(labels, axes.n, labelEvery, axes.minY, axes.maxY, axes.interval, yFormat)
         xAxis.min = -0.5
-        xAxis.max = scale.n - 0.5
+        xAxis.max = axes.n - 0.5
         xAxis.startValue = -0.5
         let pad = ""
         for (const x of t.x) {
             xAxis.append(x.text + pad, x.index)
             pad += "\u200b"
         }
-        yAxis.min = scale.minY
-        yAxis.max = scale.maxY
-        yAxis.startValue = scale.minY - scale.interval * 0.001
+        yAxis.min = axes.minY
+        yAxis.max = axes.maxY
+        yAxis.startValue = axes.minY - axes.interval * 0.001
         pad = ""
         for (const y of t.y) {
             yAxis.append(y.text + pad, y.value)
@@ -93,7 +93,7 @@ ChartBox {
         bars.barWidth = groupShare
         for (const s of series) {
             const values = []
-            for (let i = 0; i < scale.n; ++i)
+            for (let i = 0; i < axes.n; ++i)
                 values.push(i < s.values.length ? s.values[i] : 0)
             const set = bars.append(s.label, values)
             const colour = Theme.readableAccent(s.color)
@@ -124,7 +124,7 @@ ChartBox {
         margins { top: 6; bottom: 0; left: 0; right: 6 }
         animationOptions: ChartView.SeriesAnimations
         animationDuration: 150
-        animationEasingCurve.type: Easing.Linear
+        Component.onCompleted: ChartMath.animateLinearly(view)
 
         CategoryAxis {
             id: xAxis

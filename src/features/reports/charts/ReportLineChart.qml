@@ -17,9 +17,9 @@ ChartBox {
     property string emptyText: ""
     property string yFormat: "compact"
 
-    readonly property var scale: ChartMath.scale(series.map(s => s.values), true)
+    readonly property var axes: ChartMath.scale(series.map(s => s.values), true)
     boxHeight: 220
-    empty: scale.n === 0
+    empty: axes.n === 0
     message: emptyText
 
     onSeriesChanged: Qt.callLater(rebuild)
@@ -38,7 +38,7 @@ ChartBox {
 
     function showAt(index) {
         const i = Math.round(index)
-        if (i < 0 || i >= scale.n)
+        if (i < 0 || i >= axes.n)
             return
         const lines = []
         for (const s of series) {
@@ -46,7 +46,7 @@ ChartBox {
                 lines.push(s.label + ": " + valueText(s, i))
         }
         const title = i < titles.length ? titles[i] : ""
-        const best = Math.max.apply(null, series.map(s => i < s.values.length ? s.values[i] : scale.minY))
+        const best = Math.max.apply(null, series.map(s => i < s.values.length ? s.values[i] : axes.minY))
         const at = view.mapToPosition(Qt.point(i, best), view.count > 0 ? view.series(0) : null)
         readout.show(title + "\n" + lines.join("\n"), at, true)
     }
@@ -59,18 +59,18 @@ ChartBox {
             yAxis.remove(label)
         if (empty)
             return
-        const t = ChartMath.titles(labels, scale.n, labelEvery, scale.minY, scale.maxY, scale.interval, yFormat)
+        const t = ChartMath.titles(labels, axes.n, labelEvery, axes.minY, axes.maxY, axes.interval, yFormat)
         xAxis.min = 0
-        xAxis.max = Math.max(scale.n - 1, 1)
+        xAxis.max = Math.max(axes.n - 1, 1)
         xAxis.startValue = -0.001
         let pad = ""
         for (const x of t.x) {
             xAxis.append(x.text + pad, x.index)
             pad += "\u200b"
         }
-        yAxis.min = scale.minY
-        yAxis.max = scale.maxY
-        yAxis.startValue = scale.minY - scale.interval * 0.001
+        yAxis.min = axes.minY
+        yAxis.max = axes.maxY
+        yAxis.startValue = axes.minY - axes.interval * 0.001
         pad = ""
         for (const y of t.y) {
             yAxis.append(y.text + pad, y.value)
@@ -119,7 +119,7 @@ ChartBox {
         margins { top: 6; bottom: 0; left: 0; right: 6 }
         animationOptions: ChartView.SeriesAnimations
         animationDuration: 150
-        animationEasingCurve.type: Easing.Linear
+        Component.onCompleted: ChartMath.animateLinearly(view)
 
         CategoryAxis {
             id: xAxis

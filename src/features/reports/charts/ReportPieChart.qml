@@ -12,12 +12,12 @@ ColumnLayout {
     // [{name, value, text}]
     property var slices: []
     property string emptyText: "لا مبيعات في هذه الفترة"
-    readonly property var palette: ["#0A3671", "#104489", "#16509C", "#1E5CAE", "#2769BE", "#3578CF", "#4F86CF", "#6B97D1"]
+    readonly property var colours: ["#0A3671", "#104489", "#16509C", "#1E5CAE", "#2769BE", "#3578CF", "#4F86CF", "#6B97D1"]
     readonly property var kept: slices.filter(s => s.value > 0)
     readonly property real total: kept.reduce((sum, s) => sum + s.value, 0)
     spacing: 10
 
-    function colourOf(j) { return Theme.readableAccent(palette[j % palette.length]) }
+    function colourOf(j) { return Theme.readableAccent(colours[j % colours.length]) }
 
     onKeptChanged: Qt.callLater(rebuild)
     Component.onCompleted: rebuild()
@@ -62,7 +62,7 @@ ColumnLayout {
             margins { top: 0; bottom: 0; left: 0; right: 0 }
             animationOptions: ChartView.SeriesAnimations
             animationDuration: 150
-            animationEasingCurve.type: Easing.Linear
+            Component.onCompleted: ChartMath.animateLinearly(view)
             readonly property real side: Math.max(1, Math.min(plotArea.width, plotArea.height))
             PieSeries {
                 id: ring
