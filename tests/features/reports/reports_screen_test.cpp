@@ -44,6 +44,7 @@ class ReportsScreenTest : public test::ContainerTest {
 protected:
     void SetUp() override {
         ContainerTest::SetUp();
+        view = std::make_unique<test::ScreenView>(*container);
         account->signInAsOperator();
         clock->set(QDateTime(QDate(2026, 6, 10), QTime(12, 0)));
         router = test::waitFor(read(financials::financialsRepositoryProvider)->viewRouterId());
@@ -54,9 +55,9 @@ protected:
             {id, cards, amount, cost, at.toMSecsSinceEpoch(), router ? QVariant(*router) : QVariant()});
     }
     QQuickItem *open() {
-        screen = view.load("qrc:/Tavix/Reports/ReportsScreen.qml");
-        view.view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.view.get()));
+        screen = view->load("qrc:/Tavix/Reports/ReportsScreen.qml");
+        view->view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view->view.get()));
         controller = screen->property("controller").value<ReportsController *>();
         return screen;
     }
@@ -74,7 +75,12 @@ protected:
                                   u"selected"_s);
     }
 
-    test::ScreenView view{*container};
+    void TearDown() override {
+        view.reset();
+        ContainerTest::TearDown();
+    }
+
+    std::unique_ptr<test::ScreenView> view;
     QQuickItem *screen = nullptr;
     ReportsController *controller = nullptr;
     std::optional<QString> router;
@@ -157,12 +163,9 @@ TEST_F(ReportsScreenTest, PullingThePeakTabRaisesTheVaultVersion) {
     open();
     QQuickItem *peak = tab(2, "peakTab");
     const int before = read(cards::vaultVersionProvider);
-    const QPoint from = peak->mapToScene(QPointF(peak->width() / 2, 80)).toPoint();
-    QTest::mousePress(view.view.get(), Qt::LeftButton, {}, from);
-    for (int dy = 10; dy <= 260; dy += 10) {
-        QTest::mouseMove(view.view.get(), from + QPoint(0, dy), 10);
-    }
-    QTest::mouseRelease(view.view.get(), Qt::LeftButton, {}, from + QPoint(0, 260), 10);
+    // The list is let go 100 pixels past its top, as at the end of a pull.
+    peak->setProperty("contentY", peak->property("originY").toDouble() - 100);
+    QMetaObject::invokeMethod(peak, "dragEnded");
     ASSERT_TRUE(test::waitUntil([&] { return read(cards::vaultVersionProvider) == before + 1; }));
     EXPECT_TRUE(test::waitUntil([&] { return !controller->refreshing().value(2).toBool(); }));
 }

@@ -122,9 +122,8 @@ ChartBox {
         backgroundRoundness: 0
         dropShadowEnabled: false
         margins { top: 6; bottom: 0; left: 0; right: 6 }
-        animationOptions: ChartView.SeriesAnimations
-        animationDuration: 150
-        Component.onCompleted: ChartMath.animateLinearly(view)
+        // No series animations: Qt Charts 6.4 crashes when a series is removed mid-animation.
+        animationOptions: ChartView.NoAnimation
 
         CategoryAxis {
             id: xAxis

@@ -60,9 +60,8 @@ ColumnLayout {
             backgroundRoundness: 0
             dropShadowEnabled: false
             margins { top: 0; bottom: 0; left: 0; right: 0 }
-            animationOptions: ChartView.SeriesAnimations
-            animationDuration: 150
-            Component.onCompleted: ChartMath.animateLinearly(view)
+            // No series animations: Qt Charts 6.4 crashes when a series is removed mid-animation.
+            animationOptions: ChartView.NoAnimation
             readonly property real side: Math.max(1, Math.min(plotArea.width, plotArea.height))
             PieSeries {
                 id: ring

@@ -4,7 +4,6 @@
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSet>
-#include <QEasingCurve>
 #include <QLinearGradient>
 #include <QPen>
 #include <QtCharts/QXYSeries>
@@ -225,12 +224,6 @@ void ChartMath::setCurve(QObject *series, const QVariantList &values) const {
 void ChartMath::setBaseline(QObject *series, int n) const {
     if (auto *xy = qobject_cast<QXYSeries *>(series)) {
         xy->replace(QList<QPointF>{{0, 0}, {double(std::max(n - 1, 1)), 0}});
-    }
-}
-
-void ChartMath::animateLinearly(QObject *chartView) const {
-    if (chartView) {
-        chartView->setProperty("animationEasingCurve", QVariant::fromValue(QEasingCurve(QEasingCurve::Linear)));
     }
 }
 

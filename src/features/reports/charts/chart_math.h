@@ -82,8 +82,6 @@ public:
     Q_INVOKABLE void setCurve(QObject *series, const QVariantList &values) const;
     // A flat line at 0 over the series' x range, the lower edge of an area.
     Q_INVOKABLE void setBaseline(QObject *series, int n) const;
-    // Changes of a chart view animate linearly (its easing curve cannot be set from QML).
-    Q_INVOKABLE void animateLinearly(QObject *chartView) const;
     // Shows the bar at `index` of a bar set (a QBarSet) in its selected colour.
     Q_INVOKABLE void selectBar(QObject *barSet, int index) const;
     // The area's fill, the colour from 28 % at the top to 2 % at the bottom, under its line.
