@@ -8,6 +8,7 @@ import Tavix.Navigation
 Rectangle {
     id: frame
     property url screen
+    property var screenProperties: ({})
     property string snack: ""
     color: Theme.surface
     LayoutMirroring.enabled: true
@@ -19,7 +20,7 @@ Rectangle {
     }
     SnackHost { }
     Component.onCompleted: {
-        stack.push(frame.screen)
+        stack.push(frame.screen, frame.screenProperties)
         if (snack !== "") AppSnack.show(snack, "info")
     }
 }

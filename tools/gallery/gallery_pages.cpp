@@ -152,6 +152,9 @@ std::vector<Page> pages() {
     for (Page &page : routerBackupPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : reportsPages()) {
+        all.push_back(std::move(page));
+    }
     return all;
 }
 

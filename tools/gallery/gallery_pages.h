@@ -81,6 +81,8 @@ std::vector<Page> routerSetupPages();
 // The router backup screen: no backups, a list, the passwords warning, the binary backup's
 // password dialog and a users restore's result.
 std::vector<Page> routerBackupPages();
+// The reports screen on each tab, filled and empty, and a page per report chart.
+std::vector<Page> reportsPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and

@@ -3,6 +3,7 @@
 #include "core/state/view_container.h"
 #include "features/backup/auto_backup_runner.h"
 #include "features/router_backup/router_auto_backup_runner.h"
+#include "features/reports/usage_sampler.h"
 #include "features/router_health/router_health_runner.h"
 #include "features/router_scripts/screen/auto_install_runner.h"
 
@@ -24,7 +25,7 @@ const std::vector<RunnerSchedule> &rootRunnerSchedules() {
         {u"PushRunner"_s, Kind::watchOnly, 0ms, 0ms},
         backup::AutoBackupRunner::defaultSchedule(),
         router_backup::RouterAutoBackupRunner::defaultSchedule(),
-        {u"UsageSamplerRunner"_s, Kind::periodic, 30s, 300s},
+        reports::UsageSamplerRunner::defaultSchedule(),
         {u"AlertsRunner"_s, Kind::periodic, 20s, 180s, /*skipsGuest=*/true, /*pausesWhileHidden=*/true},
         {u"AdminAlertsRunner"_s, Kind::onEvent, 0ms, 0ms},
         {u"DeliveryAutoUploadRunner"_s, Kind::periodic, 25s, 300s},
@@ -57,6 +58,9 @@ std::unique_ptr<BackgroundRunner> makeRunner(const RunnerSchedule &schedule, sta
     }
     if (schedule.name == router_backup::RouterAutoBackupRunner::name) {
         return std::make_unique<router_backup::RouterAutoBackupRunner>(container);
+    }
+    if (schedule.name == reports::UsageSamplerRunner::name) {
+        return std::make_unique<reports::UsageSamplerRunner>(container);
     }
     if (schedule.name == router_health::RouterHealthRunner::name) {
         // It shows what it found over the home shell.

@@ -214,7 +214,11 @@ Page {
         model: ctl.users
         ScrollIndicator.vertical: ScrollIndicator { }
         property bool refreshing: false
-        onDragEnded: if (contentY < originY - 72 && !refreshing) { refreshing = true; ctl.refresh() }
+        PullToRefresh {
+            target: userList
+            refreshing: userList.refreshing
+            onRefresh: { userList.refreshing = true; ctl.refresh() }
+        }
 
         header: Item {
             width: userList.width

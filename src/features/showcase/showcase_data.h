@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the guests' demonstration data, whose cards the reports count while it is in force.
+
 #include "domain/cards/card_batch.h"
 #include "domain/cards/card_status.h"
 #include "domain/cards/hotspot_card.h"

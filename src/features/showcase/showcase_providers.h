@@ -1,5 +1,7 @@
 #pragma once
 
+// Public face: the demonstration data and whether it is in force, read by the reports.
+
 #include "core/state/provider_container.h"
 #include "features/showcase/showcase_data.h"
 

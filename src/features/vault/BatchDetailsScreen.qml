@@ -219,7 +219,11 @@ Page {
         model: ctl.cardsPhase === "ready" ? ctl.cards : null
         ScrollIndicator.vertical: ScrollIndicator { }
         property bool refreshing: false
-        onDragEnded: if (contentY < originY - 72 && !refreshing) { refreshing = true; ctl.refresh() }
+        PullToRefresh {
+            target: cardList
+            refreshing: cardList.refreshing
+            onRefresh: { cardList.refreshing = true; ctl.refresh() }
+        }
 
         header: Item {
             width: cardList.width

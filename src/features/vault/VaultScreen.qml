@@ -173,7 +173,11 @@ Page {
         cacheBuffer: 400
         ScrollIndicator.vertical: ScrollIndicator { }
         property bool refreshing: false
-        onDragEnded: if (contentY < originY - 72 && !refreshing) { refreshing = true; vault.refresh() }
+        PullToRefresh {
+            target: list
+            refreshing: list.refreshing
+            onRefresh: { list.refreshing = true; vault.refresh() }
+        }
 
         header: Item {
             width: list.width

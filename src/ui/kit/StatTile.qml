@@ -16,6 +16,8 @@ PressableScale {
     property string suffix: ""
     readonly property bool stacked: Kit.statTileStacked(width)
     readonly property color foreground: glass ? "white" : Theme.onSurface
+    // The figure's own colour (a loss in the error colour); the foreground by default.
+    property color valueColor: foreground
     readonly property color accent: glass ? "white" : Theme.readableAccent(accentColor)
     readonly property real startInset: glass ? 12 : 8.5 + 3.5
     readonly property real inset: 12
@@ -78,7 +80,7 @@ PressableScale {
             visible: tile.valueText !== ""
             width: parent.width
             text: tile.valueText
-            textStyle: Theme.textStyle(17.5, 1.15, 700, tile.foreground)
+            textStyle: Theme.textStyle(17.5, 1.15, 700, tile.valueColor)
             maximumLineCount: 1
             wrapMode: Text.NoWrap
             horizontalAlignment: parent.centred ? Text.AlignHCenter : Text.AlignLeft
@@ -91,7 +93,7 @@ PressableScale {
             width: parent.width
             number: tile.value
             suffix: tile.suffix
-            textStyle: Theme.textStyle(17.5, 1.15, 700, tile.foreground)
+            textStyle: Theme.textStyle(17.5, 1.15, 700, tile.valueColor)
             horizontalAlignment: parent.centred ? Text.AlignHCenter : Text.AlignLeft
             fontSizeMode: parent.centred ? Text.HorizontalFit : Text.FixedSize
             minimumPointSize: 6

@@ -305,8 +305,7 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     container->setState(cloud::appConfigProvider, config);
     DashboardController &dash = open();
     const QStringList later{u"radar"_s,        u"antenna"_s,    u"terminal"_s,
-                            u"routerControls"_s, u"netQuality"_s, u"netFilter"_s,
-                            u"reports"_s};
+                            u"routerControls"_s, u"netQuality"_s, u"netFilter"_s};
     ASSERT_EQ(dash.tiles()->count(), 23);
     for (const QVariantMap &tile : dash.tiles()->rows()) {
         if (!later.contains(tile.value(u"key"_s).toString())) {
@@ -334,6 +333,12 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     // The factory tile to the factory setup.
     tap(dash.target(u"factory"_s));
     EXPECT_EQ(topPage()->objectName(), u"factorySetupScreen"_s);
+    popPage();
+    // The reports tile to the reports screen, on its first tab.
+    tap(dash.target(u"reports"_s));
+    ASSERT_NE(topPage(), nullptr);
+    EXPECT_EQ(topPage()->objectName(), u"reportsScreen"_s);
+    EXPECT_EQ(QQmlProperty::read(topPage(), u"currentTab"_s).toInt(), 0);
     popPage();
     // The hotspot page tile to the page editor.
     tap(dash.target(u"hotspotPage"_s));

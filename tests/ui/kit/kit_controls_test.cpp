@@ -325,3 +325,32 @@ TEST_F(KitControls, AHiddenListTileWithIconsKeepsItsWidth) {
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(item->width(), hidden);
 }
+
+// Letting the list go more than 72 pixels past its top asks for a refresh once, and the
+// indicator stays for as long as the refresh says it runs; a short pull asks for nothing.
+TEST_F(KitControls, PullToRefreshAsksOnceAndShowsUntilTheWorkEnds) {
+    auto list = qml.make("ListView { id: list; width: 300; height: 400; model: 3; property int asked: 0; "
+                         "property bool busy: false; delegate: Rectangle { width: 300; height: 40 } "
+                         "PullToRefresh { objectName: \"pull\"; target: list; refreshing: list.busy; "
+                         "onRefresh: { list.asked += 1; list.busy = true } } }");
+    ASSERT_TRUE(list);
+    auto *item = qobject_cast<QQuickItem *>(list.get());
+    const auto letGo = [&](double pulled) {
+        item->setProperty("contentY", item->property("originY").toDouble() - pulled);
+        QMetaObject::invokeMethod(item, "dragEnded");
+        item->setProperty("contentY", item->property("originY"));
+    };
+    QQuickItem *indicator = child(list.get(), "refreshIndicator");
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(item->property("boundsBehavior").toInt(), 1) << "the list is dragged past its bounds";
+    letGo(48);
+    EXPECT_EQ(item->property("asked").toInt(), 0);
+    EXPECT_FALSE(indicator->isVisible());
+    letGo(100);
+    EXPECT_EQ(item->property("asked").toInt(), 1);
+    EXPECT_TRUE(indicator->isVisible()) << "the list has settled back, the work still runs";
+    letGo(100);
+    EXPECT_EQ(item->property("asked").toInt(), 1) << "no second refresh while one runs";
+    item->setProperty("busy", false);
+    EXPECT_FALSE(indicator->isVisible());
+}

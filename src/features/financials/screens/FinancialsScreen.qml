@@ -22,13 +22,7 @@ Page {
         AppNavigator.push(salesReportPage)
     }
     function openReports() {
-        // The reports screen is not part of the application yet.
-        AppNavigator.push(reportsPlaceholder)
-    }
-
-    Component {
-        id: reportsPlaceholder
-        PlaceholderPage { title: "الرسوم البيانية"; iconName: "insert_chart" }
+        AppNavigator.push("qrc:/Tavix/Reports/ReportsScreen.qml", { initialTab: 0 })
     }
     Component {
         id: salesReportPage

@@ -66,17 +66,13 @@ Page {
         objectName: "scriptsList"
         anchors.fill: parent
         contentHeight: body.implicitHeight + 32
-        boundsBehavior: Flickable.DragOverBounds
         clip: true
         ScrollIndicator.vertical: ScrollIndicator { }
         // Pulling the list down past its top reads the router again.
-        onDragEnded: if (contentY < -72) scripts.refresh()
-
-        BusyIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: -height - 8
-            visible: scroller.contentY < -24
-            running: visible
+        PullToRefresh {
+            target: scroller
+            refreshing: scripts.itemsLoading
+            onRefresh: scripts.refresh()
         }
 
         ColumnLayout {

@@ -12,6 +12,7 @@
 #include "support/container_fixture.h"
 #include "support/screen_view.h"
 #include "support/test_paths.h"
+#include "support/time_zone.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -30,25 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class InZone {
-public:
-    explicit InZone(const char *zone)
-        : m_saved(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~InZone() {
-        if (m_saved.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_saved);
-        }
-        tzset();
-    }
-
-private:
-    QByteArray m_saved;
-};
+using test::InZone;
 
 QDateTime at(int y, int m, int d, int h = 12) {
     return QDateTime(QDate(y, m, d), QTime(h, 0));
