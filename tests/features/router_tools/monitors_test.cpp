@@ -17,6 +17,7 @@
 #include "router_sim.h"
 
 using namespace tavix;
+using namespace Qt::StringLiterals;
 using namespace tavix::router_tools;
 using namespace std::chrono_literals;
 
@@ -124,7 +125,9 @@ protected:
     void online() {
         router->state.commandHandler = [](const QString &path, const mikrotik::TextRow &) {
             if (path.startsWith(u"/ip/dhcp-client"_s)) {
-                return QList<mikrotik::TextRow>{{{u"status"_s, u"bound"_s}}};
+                mikrotik::TextRow bound;
+                bound.insert(u"status"_s, u"bound"_s);
+                return QList<mikrotik::TextRow>{bound};
             }
             return QList<mikrotik::TextRow>();
         };

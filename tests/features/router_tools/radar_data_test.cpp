@@ -8,6 +8,7 @@
 #include "infrastructure/mikrotik/mikrotik_exception.h"
 
 using namespace tavix;
+using namespace Qt::StringLiterals;
 using namespace tavix::router_tools;
 using namespace std::chrono_literals;
 

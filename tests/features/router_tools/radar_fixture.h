@@ -10,6 +10,7 @@
 #include "support/container_fixture.h"
 #include "support/wait.h"
 
+#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
 
 namespace tavix::test {
@@ -83,11 +84,11 @@ inline void insertCards(std::shared_ptr<cards::CardsRepository> store, std::shar
         card.updatedAt = now;
         list << card;
     }
-    batch.routerId = waitFor(store->activeRouterId());
+    batch.routerId = test::waitFor(store->activeRouterId());
     auto work = [store, batch, list](db::Transaction txn) -> QCoro::Task<> {
         co_await store->insertBatchWithCards(batch, list, txn);
     };
-    waitFor(database->transaction(std::move(work)));
+    test::waitFor(database->transaction(std::move(work)));
 }
 
 class RadarTest : public ContainerTest {

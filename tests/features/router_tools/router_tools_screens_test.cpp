@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 using namespace tavix;
+using namespace Qt::StringLiterals;
 using namespace tavix::router_tools;
 using namespace std::chrono_literals;
 using mikrotik::TextRow;

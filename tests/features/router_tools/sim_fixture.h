@@ -23,7 +23,7 @@ protected:
         account->signInAsOperator();
         sim.setLogin(u"admin"_s, u"secret"_s);
         ASSERT_TRUE(sim.listen());
-        waitFor(read(security::emergencyLockProvider)->waitReady());
+        test::waitFor(read(security::emergencyLockProvider)->waitReady());
         mikrotik::api::RouterOsApiConfig config;
         config.host = u"127.0.0.1"_s;
         config.user = u"admin"_s;
@@ -87,7 +87,7 @@ protected:
                     "ORDER BY id"_s);
     }
     int received(const QString &command) const { return int(sim.received(command).size()); }
-    void lock() { waitFor(read(security::emergencyLockProvider)->lock(u"اختبار"_s)); }
+    void lock() { test::waitFor(read(security::emergencyLockProvider)->lock(u"اختبار"_s)); }
 
     bool unreachable = false;
     routersim::RouterSim sim;
