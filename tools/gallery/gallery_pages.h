@@ -72,6 +72,8 @@ std::vector<Page> routerScriptsPages();
 // The router check screen: healthy, needing the user, repaired, failing, and waiting for the
 // device's button, with the confirmation dialog over it.
 std::vector<Page> routerHealthPages();
+// The router tools: the radar, the quick controls, the blocking screen and the two monitors.
+std::vector<Page> routerToolsPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and

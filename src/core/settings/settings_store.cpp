@@ -118,27 +118,6 @@ QCoro::Task<> SettingsStore::remove(QString key) {
     }
 }
 
-QCoro::Task<> SettingsStore::adoptGlobal(QString key) {
-    auto self = shared_from_this();
-    if (!RouterScope::isScoped(key)) {
-        co_return;
-    }
-    const std::optional<db::Row> global =
-        co_await self->m_db->queryFirst(u"SELECT value FROM settings WHERE key = ?"_s, key);
-    if (!global) {
-        co_return;
-    }
-    self->ensureWritable(key);
-    const QString router = co_await self->routerId();
-    auto moving = self->m_db->transaction([router, key](db::Transaction txn) -> QCoro::Task<> {
-        co_await txn.execute(u"INSERT OR IGNORE INTO router_settings(router_id, key, value) "
-                             "SELECT ?, key, value FROM settings WHERE key = ?"_s,
-                             router, key);
-        co_await txn.execute(u"DELETE FROM settings WHERE key = ?"_s, key);
-    });
-    co_await std::move(moving);
-}
-
 QCoro::Task<std::map<QString, QString>> SettingsStore::all() {
     auto self = shared_from_this();
     std::map<QString, QString> values;

@@ -39,10 +39,6 @@ public:
     QCoro::Task<> set(QString key, QString value);
     QCoro::Task<> setBool(QString key, bool value);
     QCoro::Task<> remove(QString key);
-    // For a key that became per-router: moves the value it left in the global settings into this
-    // store's router, unless that router already has its own, and removes the global one, so it
-    // is moved once. Nothing without a global value.
-    QCoro::Task<> adoptGlobal(QString key);
     // The global settings, then the store router's own, which win on equal keys.
     QCoro::Task<std::map<QString, QString>> all();
 

@@ -233,20 +233,24 @@ Page {
             width: list.width
             implicitHeight: Math.max(leftTile.implicitHeight, rightTile.visible ? rightTile.implicitHeight : 0)
             height: implicitHeight
-            UserTile {
-                id: leftTile
-                width: ctl.columns > 1 ? (parent.width - 12) / 2 : parent.width
-                anchors.left: parent.left
-                tileData: model.left
-                controller: ctl
-            }
-            UserTile {
-                id: rightTile
-                visible: ctl.columns > 1 && model.right.key !== undefined
-                width: (parent.width - 12) / 2
-                anchors.right: parent.right
-                tileData: model.right
-                controller: ctl
+            FadeSlideIn {
+                anchors.fill: parent
+                index: model.index + 2
+                UserTile {
+                    id: leftTile
+                    width: ctl.columns > 1 ? (parent.width - 12) / 2 : parent.width
+                    anchors.left: parent.left
+                    tileData: model.left
+                    controller: ctl
+                }
+                UserTile {
+                    id: rightTile
+                    visible: ctl.columns > 1 && model.right.key !== undefined
+                    width: (parent.width - 12) / 2
+                    anchors.right: parent.right
+                    tileData: model.right
+                    controller: ctl
+                }
             }
         }
         footer: AppText {

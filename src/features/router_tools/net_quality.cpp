@@ -1,5 +1,6 @@
 #include "features/router_tools/net_quality.h"
 
+#include "core/settings/scope_move.h"
 #include "core/settings/settings_store.h"
 
 #include <QJsonArray>
@@ -137,8 +138,9 @@ void NetQualityTracker::addHistory(const QList<OutageRecord> &records) {
     m_closed = merged;
 }
 
-OutageLogStore::OutageLogStore(std::shared_ptr<settings::SettingsStore> store)
-    : m_store(std::move(store)) {}
+OutageLogStore::OutageLogStore(std::shared_ptr<settings::SettingsStore> store, std::shared_ptr<db::Database> db)
+    : m_store(std::move(store))
+    , m_db(std::move(db)) {}
 
 QList<OutageRecord> OutageLogStore::decode(const QString &text) {
     if (text.trimmed().isEmpty()) {
@@ -168,7 +170,7 @@ QString OutageLogStore::encode(const QList<OutageRecord> &records) {
 QCoro::Task<QList<OutageRecord>> OutageLogStore::load() {
     std::shared_ptr<settings::SettingsStore> store = m_store;
     try {
-        co_await store->adoptGlobal(key);
+        co_await settings::adoptGlobalSetting(m_db, store, key);
     } catch (...) {
         // The log of this router is read all the same.
     }

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+namespace tavix::db {
+class Database;
+}
 namespace tavix::settings {
 class SettingsStore;
 }
@@ -81,7 +84,7 @@ class OutageLogStore {
 public:
     static inline const QString key = QStringLiteral("device.net_quality.log.v1");
 
-    explicit OutageLogStore(std::shared_ptr<settings::SettingsStore> store);
+    OutageLogStore(std::shared_ptr<settings::SettingsStore> store, std::shared_ptr<db::Database> db);
 
     // Oldest first; anything unreadable gives an empty log. A log left in the global settings
     // from before is moved to this router first.
@@ -94,6 +97,7 @@ public:
 
 private:
     std::shared_ptr<settings::SettingsStore> m_store;
+    std::shared_ptr<db::Database> m_db;
 };
 
 } // namespace tavix::router_tools

@@ -1,6 +1,7 @@
 #include "features/router_tools/net_quality_controller.h"
 
 #include "core/cloud/account.h"
+#include "core/db/app_database.h"
 #include "core/settings/settings_store.h"
 #include "core/state/view_container.h"
 #include "core/utils/app_clock.h"
@@ -141,7 +142,7 @@ QCoro::Task<> NetQualityController::open() {
     if (!m_persist) {
         co_return;
     }
-    m_store.emplace(owner->read(settings::settingsStoreProvider));
+    m_store.emplace(owner->read(settings::settingsStoreProvider), owner->read(db::dbProvider));
     OutageLogStore store = *m_store;
     const QList<OutageRecord> stored = co_await store.load();
     if (*alive && !stored.isEmpty()) {

@@ -135,6 +135,7 @@ RadarScreenController::RadarScreenController(state::ProviderContainer &container
 RadarScreenController::~RadarScreenController() {
     *m_alive = false;
     if (m_radar) {
+        QObject::disconnect(m_radar.get(), nullptr, this, nullptr);
         m_radar->dispose();
     }
 }

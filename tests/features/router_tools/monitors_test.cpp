@@ -175,18 +175,18 @@ TEST_F(Monitors, AnOutageIsStoredPerRouterAndComesBackOnTheNextVisit) {
     EXPECT_EQ(reopened->outageCount(), 1);
     EXPECT_EQ(reopened->availabilityText(), u"100%"_s); // availability starts afresh
     // Another router keeps a log of its own.
-    OutageLogStore other(settings::SettingsStore::forRouter(db(), u"r2"_s));
+    OutageLogStore other(settings::SettingsStore::forRouter(db(), u"r2"_s), db());
     EXPECT_TRUE(test::waitFor(other.load()).isEmpty());
 }
 
 TEST_F(Monitors, AGlobalLogFromBeforeMovesOnceToTheActiveRouter) {
     test::waitFor(db()->execute(u"INSERT INTO settings(key, value) VALUES('device.net_quality.log.v1', ?)"_s,
                                 u"[{\"s\":1000,\"e\":2000}]"_s));
-    OutageLogStore active(read(settings::settingsStoreProvider));
+    OutageLogStore active(read(settings::settingsStoreProvider), db());
     EXPECT_EQ(test::waitFor(active.load()).size(), 1);
     EXPECT_TRUE(rows(u"SELECT value FROM settings WHERE key = 'device.net_quality.log.v1'"_s).isEmpty());
     EXPECT_EQ(storedLogs(), QStringList{u"r1|[{\"s\":1000,\"e\":2000}]"_s});
-    OutageLogStore other(settings::SettingsStore::forRouter(db(), u"r2"_s));
+    OutageLogStore other(settings::SettingsStore::forRouter(db(), u"r2"_s), db());
     EXPECT_TRUE(test::waitFor(other.load()).isEmpty());
     EXPECT_EQ(test::waitFor(active.load()).size(), 1);
 }

@@ -52,7 +52,7 @@ protected:
         return {};
     }
     QQuickItem *tile(const QString &user) {
-        return screen->view->rootObject()->findChild<QQuickItem *>(u"userTile_"_s + idOf(user));
+        return item(u"userTile_"_s + idOf(user));
     }
 };
 
@@ -71,7 +71,9 @@ TEST_F(RadarScreenTest, SwipeAndLongPressAskThenActAndAudit) {
     EXPECT_TRUE(sim.menu(u"/ip/hotspot/cookie"_s).isEmpty());
 
     // The swipe asks; "إلغاء" changes nothing and the tile springs back.
+    tile(u"u1"_s)->setProperty("offset", 200);
     QMetaObject::invokeMethod(tile(u"u1"_s), "swipe");
+    EXPECT_TRUE(inTree(tile(u"u1"_s), u"swipeBackground"_s)->isVisible());
     ASSERT_TRUE(answer(false));
     ASSERT_TRUE(test::waitUntil([&] { return tile(u"u1"_s)->property("offset").toReal() == 0; }));
     EXPECT_EQ(received(u"/ip/hotspot/active/remove"_s), 0);
@@ -120,7 +122,7 @@ TEST_F(RadarScreenTest, LockedActionsAreDeadButTheBatchOpens) {
     lock();
     ASSERT_TRUE(test::waitUntil([&] { return radar()->locked(); }));
     EXPECT_FALSE(radar()->ttlSwitchEnabled());
-    EXPECT_TRUE(screen->shows("ttlLockPill"));
+    EXPECT_TRUE(shows(u"ttlLockPill"_s));
     const int before = int(sim.received().size());
     radar()->disconnectSession(idOf(u"u1"_s));
     radar()->resetCookie(idOf(u"u1"_s));

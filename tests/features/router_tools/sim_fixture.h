@@ -81,6 +81,23 @@ protected:
         return dialog ? dialog->property("title").toString() + u" / "_s + dialog->property("text").toString()
                       : QString();
     }
+    // An item by name through the visual tree too (the rows and headers of views hang only there).
+    static QQuickItem *inTree(QQuickItem *from, const QString &name) {
+        if (!from || from->objectName() == name) {
+            return from;
+        }
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = inTree(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return inTree(screen->view->rootObject(), name); }
+    bool shows(const QString &name) const {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
     QString snack() const { return ui_kit::AppSnack::instance().message(); }
     QStringList audit() {
         return rows(u"SELECT entity_type, entity_id, details_json FROM audit_log WHERE action = 'admin.router_action' "
