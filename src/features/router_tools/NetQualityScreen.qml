@@ -103,7 +103,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 56
                         points: ctl.latencyPoints
-                        top: ctl.latencyTop
+                        scaleTop: ctl.latencyTop
                     }
                 }
             }

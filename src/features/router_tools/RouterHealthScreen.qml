@@ -114,7 +114,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 56
                         points: ctl.cpuPoints
-                        top: 100
+                        scaleTop: 100
                     }
                 }
             }

@@ -6,12 +6,12 @@ import Tavix.Theme
 Canvas {
     id: spark
     property var points: []
-    property real top: 100
+    property real scaleTop: 100
     property color lineColor: "#3B74B8"
     readonly property color accent: Theme.readableAccent(lineColor)
     implicitHeight: 56
     onPointsChanged: requestPaint()
-    onTopChanged: requestPaint()
+    onScaleTopChanged: requestPaint()
     onAccentChanged: requestPaint()
     onWidthChanged: requestPaint()
 
@@ -19,9 +19,9 @@ Canvas {
         const ctx = getContext("2d")
         ctx.reset()
         const n = points.length
-        if (n < 2 || top <= 0) return
+        if (n < 2 || scaleTop <= 0) return
         const xs = i => width * i / (n - 1)
-        const ys = v => height - Math.max(0, Math.min(top, v)) / top * height
+        const ys = v => height - Math.max(0, Math.min(scaleTop, v)) / scaleTop * height
         ctx.beginPath()
         ctx.moveTo(xs(0), ys(points[0]))
         for (let i = 1; i < n; ++i) ctx.lineTo(xs(i), ys(points[i]))

@@ -172,6 +172,8 @@ Item {
                         text: modelData.key + ": " + modelData.value
                         textStyle: Theme.bodySmall
                         wrapMode: Text.Wrap
+                        // Latin values keep the start of the line (mirrored to the right).
+                        horizontalAlignment: Text.AlignLeft
                     }
                 }
                 AppText {
