@@ -83,6 +83,8 @@ std::vector<Page> routerSetupPages();
 std::vector<Page> routerBackupPages();
 // The reports screen on each tab, filled and empty, and a page per report chart.
 std::vector<Page> reportsPages();
+// The router tools: the radar, the quick controls, the blocking screen and the two monitors.
+std::vector<Page> routerToolsPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and
