@@ -23,8 +23,9 @@ PressableScale {
         height: Math.max(44, column.implicitHeight + 20)
         radius: 12
         color: Theme.inputFill
-        border.width: menu.visible ? 1.6 : 0
-        border.color: Theme.primary
+        // Outlined while idle in dark, as the input fields are: the dialog shares their fill there.
+        border.width: menu.visible ? 1.6 : Theme.dark ? 1 : 0
+        border.color: menu.visible ? Theme.primary : Theme.outlineVariant
 
         Icon {
             id: person

@@ -224,6 +224,12 @@ Page {
             refreshing: cardList.refreshing
             onRefresh: { cardList.refreshing = true; ctl.refresh() }
         }
+        // The information card above the rows grows as the batch's facts and history arrive, which
+        // moves the list's origin and not its position: a list at its top follows the origin, so
+        // the card is not left half under the header. One scrolled down keeps its place.
+        property bool atTop: true
+        onContentYChanged: atTop = contentY <= originY + 0.5
+        onOriginYChanged: if (atTop && !moving) contentY = originY
 
         header: Item {
             width: cardList.width

@@ -27,6 +27,9 @@ Dialog {
             implicitHeight: field.implicitHeight + 20
             radius: 14
             color: Theme.inputFill
+            // Outlined in dark, as the input fields are: the dialog shares their fill there.
+            border.width: Theme.dark ? 1 : 0
+            border.color: Theme.outlineVariant
             TextEdit {
                 id: field
                 objectName: "noteField"

@@ -49,7 +49,8 @@ T.TextArea {
         implicitHeight: 44
         radius: 12
         color: control.enabled ? Theme.inputFill : Theme.faint
-        border.width: control.activeFocus ? 1.6 : 0
-        border.color: Theme.primary
+        // In dark, inputs and dialogs share one fill: an idle box there keeps a thin outline.
+        border.width: control.activeFocus ? 1.6 : Theme.dark ? 1 : 0
+        border.color: control.activeFocus ? Theme.primary : Theme.outlineVariant
     }
 }

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Templates as T
 import Tavix.Theme
 
-// The filled, dense input field: label always floating at the start, no line while idle, a
-// primary border of 1.6 when focused, assistive or error text below (up to 3 lines).
+// The filled, dense input field: label always floating at the start, no line while idle (a thin
+// outline in dark, where dialogs share its fill), a primary border of 1.6 when focused,
+// assistive or error text below (up to 3 lines).
 T.TextField {
     id: control
     property string label: ""
@@ -113,7 +114,8 @@ T.TextField {
         height: control.boxHeight
         radius: 12
         color: control.enabled ? Theme.inputFill : Theme.faint
-        border.width: control.activeFocus || control.hasError ? 1.6 : 0
-        border.color: control.hasError ? Theme.error : Theme.primary
+        // In dark, inputs and dialogs share one fill: an idle box there keeps a thin outline.
+        border.width: control.activeFocus || control.hasError ? 1.6 : Theme.dark ? 1 : 0
+        border.color: control.hasError ? Theme.error : control.activeFocus ? Theme.primary : Theme.outlineVariant
     }
 }

@@ -118,6 +118,7 @@ TEST_F(Screen, MixedLinesReadInOrder) {
     profile.onLogin = mikrotik::VuvazuvScripts::onLogin();
     router->state.profiles << profile;
     routerClockAhead(1h);
+    router->state.clock.gmtOffset = u"+00:00"_s;
     RouterScriptsController screen(*container);
     ASSERT_TRUE(settled([&] { return screen.clockText().startsWith(u"ساعة الراوتر خاطئة"_s); }));
     ExpiryDiagnostics diagnostics(router, clock);
@@ -136,7 +137,8 @@ TEST_F(Screen, MixedLinesReadInOrder) {
         {"profile summary", profile.summary(), {u"سرعة"_s, u"2M/2M"_s, u"•"_s, u"1"_s, u"جهاز"_s}},
         {"clock card",
          screen.clockText(),
-         {u"تُضبط:"_s, u"System\u00A0▸\u00A0Clock"_s, u"ثم فعّل"_s, u"NTP\u00A0Client"_s}},
+         {u"خاطئة:"_s, router->state.clock.label(), u"فرق"_s, u"تُضبط:"_s, u"System\u00A0▸\u00A0Clock"_s,
+          u"ثم فعّل"_s, u"NTP\u00A0Client"_s}},
         {"report line", reportLine, {u"سكربت الدخول"_s, u"24"_s, u"مثبت"_s}},
         {"help card",
          RouterScriptsController::writesLines().at(2),

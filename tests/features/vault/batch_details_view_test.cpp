@@ -105,6 +105,20 @@ protected:
     std::unique_ptr<test::ScreenView> screen;
 };
 
+// The information card grows as the batch's history arrives after the cards; a list still at its
+// top stays there, so the card's title is not left under the header.
+TEST_F(BatchDetailsViewTest, TheListStaysAtTheTopWhileTheInformationCardGrows) {
+    QQuickItem *list = screen->find("cardList");
+    ASSERT_TRUE(list->property("atYBeginning").toBool());
+    run(u"INSERT INTO audit_log(at, actor, action, entity_type, entity_id) "
+        u"VALUES(1, 'u1', 'batch.printed', 'batch', 'B1'), (2, 'u1', 'batch.exported', 'batch', 'B1')"_s);
+    details()->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shows("auditHistory"); }));
+    QMetaObject::invokeMethod(list, "forceLayout");
+    EXPECT_TRUE(list->property("atYBeginning").toBool())
+        << list->property("contentY").toDouble() << " " << list->property("originY").toDouble();
+}
+
 // Every keystroke rebuilds the list below the field; the field itself stays and keeps the focus.
 TEST_F(BatchDetailsViewTest, TheSearchFieldKeepsItsFocusWhileANameIsTyped) {
     QQuickItem *search = screen->find("cardSearch");

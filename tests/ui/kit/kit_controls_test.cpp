@@ -1,22 +1,28 @@
 #include "support/qml_fixture.h"
 #include "support/wait.h"
 #include "ui/kit/snack.h"
+#include "ui/theme/color_scheme.h"
 #include "ui/theme/desktop_appearance.h"
 
 #include <QElapsedTimer>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
 #include <gtest/gtest.h>
 
 using namespace tavix;
+using namespace Qt::StringLiterals;
 using theme::DesktopAppearance;
 
 namespace {
 
 class KitControls : public ::testing::Test {
 protected:
-    void TearDown() override { DesktopAppearance::instance().setReduceMotion(false); }
+    void TearDown() override {
+        DesktopAppearance::instance().setReduceMotion(false);
+        DesktopAppearance::instance().setPrefersDark(false);
+    }
 
     QQuickItem *child(QObject *root, const char *name) {
         return root->findChild<QQuickItem *>(QString::fromLatin1(name));
@@ -353,4 +359,23 @@ TEST_F(KitControls, PullToRefreshAsksOnceAndShowsUntilTheWorkEnds) {
     EXPECT_EQ(item->property("asked").toInt(), 1) << "no second refresh while one runs";
     item->setProperty("busy", false);
     EXPECT_FALSE(indicator->isVisible());
+}
+
+// An idle input box stands out from the dialog it sits in, in light and in dark: the dark theme
+// fills inputs and dialogs alike, so there the box needs its outline.
+TEST_F(KitControls, AnIdleInputBoxShowsInsideADialogInEitherTheme) {
+    for (const bool dark : {false, true}) {
+        DesktopAppearance::instance().setPrefersDark(dark);
+        const theme::ColorScheme &scheme = dark ? theme::ColorScheme::dark() : theme::ColorScheme::light();
+        for (const char *type : {"TextField", "TextArea"}) {
+            auto field = qml.make(QByteArray(type) + " { width: 200 }");
+            ASSERT_TRUE(field) << type;
+            auto *box = field->property("background").value<QQuickItem *>();
+            ASSERT_TRUE(box) << type;
+            ASSERT_TRUE(test::waitUntil([&] { return box->property("color").value<QColor>() == scheme.inputFill; }))
+                << type << " dark " << dark;
+            const bool outlined = QQmlProperty::read(box, u"border.width"_s).toReal() > 0;
+            EXPECT_TRUE(scheme.inputFill != scheme.popupFill || outlined) << type << " dark " << dark;
+        }
+    }
 }
