@@ -19,7 +19,7 @@ Page {
     FinancialsController { id: fin }
 
     function openSalesReport() {
-        AppNavigator.push(salesReportPage)
+        AppNavigator.push("qrc:/Tavix/Financials/Screens/SalesReportScreen.qml")
     }
     function openReports() {
         // The reports screen is not part of the application yet.
@@ -29,10 +29,6 @@ Page {
     Component {
         id: reportsPlaceholder
         PlaceholderPage { title: "الرسوم البيانية"; iconName: "insert_chart" }
-    }
-    Component {
-        id: salesReportPage
-        PartLoader { source: "qrc:/Tavix/Financials/Screens/SalesReportScreen.qml" }
     }
 
     header: GradientHeader {
