@@ -37,6 +37,8 @@ Page {
         onMessage: function(text) { AppSnack.show(text) }
     }
 
+    // The page takes the keys when it comes on top, so Escape and the back key reach it.
+    StackView.onActivated: screen.forceActiveFocus()
     Keys.onEscapePressed: screen.close()
     Keys.onBackPressed: screen.close()
 

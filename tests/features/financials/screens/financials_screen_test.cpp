@@ -340,7 +340,6 @@ class FinancialsTabInStack : public FinancialsControllerTest {
 protected:
     void SetUp() override {
         FinancialsControllerTest::SetUp();
-        test::usePackagedDataDirectory();
         router = test::waitFor(read(financialsRepositoryProvider)->viewRouterId());
     }
     void TearDown() override {
