@@ -162,7 +162,7 @@ void FinancialsController::rebuild() {
     // ---- overview: like the header, the last snapshot stays on screen while the next one is
     // worked out (the list shows its refresh indicator meanwhile). The map is only ever replaced
     // by a full one, so the overview's bindings never read a missing key, whatever the state ----
-    m_overviewState = stateOf(snapshotValue.isLoading() && !snapshot, snapshotValue.hasError());
+    m_overviewState = stateOf(!snapshot && !snapshotValue.hasError(), snapshotValue.hasError());
     m_overviewError = snapshotValue.hasError() ? userErrorText(snapshotValue.error()) : QString();
     if (snapshot) {
         const AnalyticsSnapshot &s = *snapshot;
