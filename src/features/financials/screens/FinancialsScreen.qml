@@ -19,14 +19,10 @@ Page {
     FinancialsController { id: fin }
 
     function openSalesReport() {
-        AppNavigator.push(salesReportPage)
+        AppNavigator.push("qrc:/Tavix/Financials/Screens/SalesReportScreen.qml")
     }
     function openReports() {
         AppNavigator.push("qrc:/Tavix/Reports/ReportsScreen.qml", { initialTab: 0 })
-    }
-    Component {
-        id: salesReportPage
-        PartLoader { source: "qrc:/Tavix/Financials/Screens/SalesReportScreen.qml" }
     }
 
     header: GradientHeader {
