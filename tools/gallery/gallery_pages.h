@@ -72,6 +72,9 @@ std::vector<Page> routerScriptsPages();
 // The router check screen: healthy, needing the user, repaired, failing, and waiting for the
 // device's button, with the confirmation dialog over it.
 std::vector<Page> routerHealthPages();
+// The alerts settings screen as set up, muted, for a guest and with the permission denied, its
+// time picker, and the home layout editor's two tabs and rename dialog.
+std::vector<Page> alertsPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and
