@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Dashboard
 
 // Arranges the dashboard for everybody (no uid) or for one account: the order of the sections
 // and of the quick tiles (dragged by their handles), which of them show, and custom titles.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavix.Theme
 import Tavix.UiKit
+import Tavix.Notifications
 
 // Which local alerts the application raises, and how: the notification permission, one switch
 // that mutes everything, the alert types with the low-stock threshold and the summary time, and
