@@ -9,6 +9,7 @@
 #include "core/utils/platform_plugins.h"
 #include "core/utils/window_lifecycle.h"
 #include "features/audit_log/recent_audit_source.h"
+#include "features/dashboard/screen/home_layout_editor.h"
 #include "features/hotspot_users/editor/card_editor.h"
 #include "features/hotspot_users/hotspot_users_providers.h"
 #include "features/showcase/showcase_providers.h"
@@ -38,6 +39,8 @@ Application::Application(host::HostContext context, QObject *parent)
     hotspot::installCardEditor();
     // The router status poller reconciles the router's hotspot users with the vault.
     hotspot::installVaultSync(*m_container);
+    // The administration panel opens the home layout editor.
+    dashboard::installHomeLayoutEditor(*m_container);
     state::setViewContainer(m_container.get());
 }
 

@@ -122,6 +122,9 @@ std::vector<Page> pages() {
     for (Page &page : routerToolsPages()) {
         all.push_back(std::move(page));
     }
+    for (Page &page : alertsPages()) {
+        all.push_back(std::move(page));
+    }
     for (Page &page : routerHealthPages()) {
         all.push_back(std::move(page));
     }

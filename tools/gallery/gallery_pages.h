@@ -85,6 +85,9 @@ std::vector<Page> routerBackupPages();
 std::vector<Page> reportsPages();
 // The router tools: the radar, the quick controls, the blocking screen and the two monitors.
 std::vector<Page> routerToolsPages();
+// The alerts settings screen as set up, muted, for a guest and with the permission denied, its
+// time picker, and the home layout editor's two tabs and rename dialog.
+std::vector<Page> alertsPages();
 // Closes the database of the last of those pages.
 void endShellScene();
 // The item named `name` at or under `from` in the visual tree: loaded tabs, pushed screens and

@@ -4,6 +4,7 @@
 #include "features/backup/auto_backup_runner.h"
 #include "features/router_backup/router_auto_backup_runner.h"
 #include "features/reports/usage_sampler.h"
+#include "features/notifications/runners/alerts_runner.h"
 #include "features/router_health/router_health_runner.h"
 #include "features/router_scripts/screen/auto_install_runner.h"
 
@@ -22,12 +23,12 @@ int chainsAlive = 0;
 const std::vector<RunnerSchedule> &rootRunnerSchedules() {
     using Kind = RunnerSchedule::Kind;
     static const std::vector<RunnerSchedule> schedules = {
-        {u"PushRunner"_s, Kind::watchOnly, 0ms, 0ms},
+        notifications::PushRunner::defaultSchedule(),
         backup::AutoBackupRunner::defaultSchedule(),
         router_backup::RouterAutoBackupRunner::defaultSchedule(),
         reports::UsageSamplerRunner::defaultSchedule(),
-        {u"AlertsRunner"_s, Kind::periodic, 20s, 180s, /*skipsGuest=*/true, /*pausesWhileHidden=*/true},
-        {u"AdminAlertsRunner"_s, Kind::onEvent, 0ms, 0ms},
+        notifications::AlertsRunner::defaultSchedule(),
+        notifications::AdminAlertsRunner::defaultSchedule(),
         {u"DeliveryAutoUploadRunner"_s, Kind::periodic, 25s, 300s},
         router_health::RouterHealthRunner::defaultSchedule(),
         router_scripts::AutoInstallRunner::defaultSchedule(),
@@ -61,6 +62,15 @@ std::unique_ptr<BackgroundRunner> makeRunner(const RunnerSchedule &schedule, sta
     }
     if (schedule.name == reports::UsageSamplerRunner::name) {
         return std::make_unique<reports::UsageSamplerRunner>(container);
+    }
+    if (schedule.name == notifications::PushRunner::name) {
+        return std::make_unique<notifications::PushRunner>(container);
+    }
+    if (schedule.name == notifications::AlertsRunner::name) {
+        return std::make_unique<notifications::AlertsRunner>(container);
+    }
+    if (schedule.name == notifications::AdminAlertsRunner::name) {
+        return std::make_unique<notifications::AdminAlertsRunner>(container);
     }
     if (schedule.name == router_health::RouterHealthRunner::name) {
         // It shows what it found over the home shell.

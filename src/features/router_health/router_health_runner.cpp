@@ -1,6 +1,7 @@
 #include "features/router_health/router_health_runner.h"
 
 #include "core/cloud/account.h"
+#include "core/cloud/signed_in_member.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/tasks.h"
@@ -42,15 +43,7 @@ bool RouterHealthRunner::isArmed() const {
 
 bool RouterHealthRunner::enabledIn(state::ProviderContainer &container) {
     const cloud::AppConfig &config = container.read(cloud::appConfigProvider);
-    if (!config.loaded || !config.feature(u"router_health_check"_s)) {
-        return false;
-    }
-    const cloud::UidStream &uid = container.read(cloud::authUidProvider);
-    if (!uid.value() || !uid.value()->has_value()) {
-        return false;
-    }
-    const std::optional<cloud::AccountProfile> &profile = container.read(cloud::myProfileProvider);
-    return profile && !profile->guest && !container.read(cloud::isGuestProvider);
+    return config.loaded && config.feature(u"router_health_check"_s) && cloud::signedInMember(container);
 }
 
 void RouterHealthRunner::recomputeEnabled() {

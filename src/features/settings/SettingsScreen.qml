@@ -534,6 +534,13 @@ Page {
                         textStyle: Theme.bodySmall
                         color: Theme.onSurfaceVariant
                     }
+                    ItemDelegate {
+                        objectName: "alertsEntry"
+                        Layout.fillWidth: true
+                        text: "إشعارات الجهاز"
+                        iconName: "notifications_active"
+                        onClicked: screen.push("qrc:/Tavix/Notifications/AlertsSettingsScreen.qml")
+                    }
                 }
             }
 

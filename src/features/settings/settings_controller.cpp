@@ -1,5 +1,6 @@
 #include "features/settings/settings_controller.h"
 
+
 #include "core/cloud/account.h"
 #include "core/routers/active_router.h"
 #include "core/security/router_secrets.h"
@@ -10,6 +11,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
 #include "features/app_lock/app_lock_controller.h"
+#include "features/notifications/alert_settings.h"
 #include "features/pos/pos_controller.h"
 #include "features/routers/cloud_router_sync.h"
 #include "features/routers/cloud_routers_sheet_controller.h"
@@ -62,8 +64,33 @@ void SettingsController::attach(state::ProviderContainer *container) {
     m_subscriptions.push_back(container->listen(pos::posModeEnabledProvider, [this] { Q_EMIT changed(); }));
     m_subscriptions.push_back(container->listen(routers::activeRouterProvider, [this] { Q_EMIT changed(); }));
     m_subscriptions.push_back(container->listen(cloud::appConfigProvider, [this] { Q_EMIT changed(); }));
+    m_subscriptions.push_back(container->listen(notifications::alertsScreenClosedProvider, [this] {
+        spawn(takeOverThreshold(), u"settings screen: alerts threshold"_s);
+    }));
     container->read(routers::activeRouterProvider);
     spawn(load(), u"settings screen: load"_s);
+}
+
+QCoro::Task<> SettingsController::takeOverThreshold() {
+    const std::shared_ptr<bool> alive = m_alive;
+    if (!m_container) {
+        co_return;
+    }
+    const std::shared_ptr<settings::AppPreferences> preferences = m_container->read(settings::appPreferencesProvider);
+    const int threshold = co_await preferences->lowStockThreshold();
+    if (!*alive || !m_container || !m_loaded) {
+        co_return;
+    }
+    const QString value = QString::number(threshold);
+    if (m_form.lowStock == value) {
+        co_return;
+    }
+    const bool clean = m_form.snapshot() == m_form.savedSnapshot;
+    m_form.lowStock = value;
+    if (clean) {
+        m_form.savedSnapshot = m_form.snapshot();
+    }
+    Q_EMIT changed();
 }
 
 bool SettingsController::alive() const {

@@ -186,6 +186,11 @@ Q_SIGNALS:
     void consentRequested();
     void consentAnswered(int answer);
 
+public:
+    // The alerts settings screen closed: a low-stock threshold changed there is taken over, and a
+    // page that was clean stays clean.
+    QCoro::Task<> takeOverThreshold();
+
 private:
     void attach(state::ProviderContainer *container);
     void setField(QString &field, const QString &value);

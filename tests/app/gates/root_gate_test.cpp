@@ -4,6 +4,7 @@
 #include "core/cloud/account.h"
 #include "core/settings/app_preferences.h"
 #include "core/state/view_container.h"
+#include "features/notifications/runners/alerts_runner.h"
 #include "support/container_fixture.h"
 #include "support/fake_cloud.h"
 #include "ui/theme/app_style.h"
@@ -312,14 +313,18 @@ TEST(RunnerChain, TheRunnersTheirOrderAndTimings) {
 
 TEST_F(Gates, PeriodicRunnersTurnOnTheClockButNotForAGuest) {
     RunnerChain chain(*container);
-    const BackgroundRunner &alerts = *chain.runners()[4];
-    clock->advance(19s);
-    EXPECT_EQ(alerts.turns(), 0);
+    // The alerts rows are runners of their own, with their work.
+    EXPECT_NE(qobject_cast<const notifications::PushRunner *>(chain.runners()[0].get()), nullptr);
+    EXPECT_NE(qobject_cast<const notifications::AlertsRunner *>(chain.runners()[4].get()), nullptr);
+    EXPECT_NE(qobject_cast<const notifications::AdminAlertsRunner *>(chain.runners()[5].get()), nullptr);
+    const BackgroundRunner &sampler = *chain.runners()[3];
+    clock->advance(29s);
+    EXPECT_EQ(sampler.turns(), 0);
     clock->advance(1s);
-    EXPECT_EQ(alerts.turns(), 1);
-    clock->advance(180s);
-    EXPECT_EQ(alerts.turns(), 2);
+    EXPECT_EQ(sampler.turns(), 1);
+    clock->advance(300s);
+    EXPECT_EQ(sampler.turns(), 2);
     account->signInAsGuest();
-    clock->advance(180s);
-    EXPECT_EQ(alerts.turns(), 2);
+    clock->advance(300s);
+    EXPECT_EQ(sampler.turns(), 2);
 }

@@ -11,6 +11,7 @@
 #include "infrastructure/mikrotik/support/in_memory_mikrotik_client.h"
 #include "router_sim.h"
 #include "support/container_fixture.h"
+#include "support/fake_window.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,7 @@ using mikrotik::test::InMemoryMikroTikClient;
 
 namespace {
 
-class FakeWindow final : public WindowLifecycle {
-public:
-    bool isShown() const override { return shown_; }
-    void hide() {
-        shown_ = false;
-        Q_EMIT hidden();
-    }
-    void show() {
-        shown_ = true;
-        Q_EMIT shown();
-    }
-
-private:
-    bool shown_ = true;
-};
+using test::FakeWindow;
 
 class Poller : public test::ContainerTest {
 protected:

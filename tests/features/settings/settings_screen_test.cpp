@@ -30,7 +30,8 @@ namespace {
 
 class SettingsScreenTest : public test::SettingsTest {
 protected:
-    void show(int width = 1000) {
+    // With `inStack`, the page is the first page of the application's page stack.
+    void show(int width = 1000, bool inStack = false) {
         theme::useAppStyle(QDir(test::binDir()).filePath(u"data"_s));
         state::setViewContainer(container.get());
         view = std::make_unique<QQuickView>();
@@ -39,9 +40,17 @@ protected:
         view->resize(width, 900);
         // Mirrored as the application's window mirrors every screen.
         frame = std::make_unique<QQmlComponent>(view->engine());
-        frame->setData("import QtQuick\nimport Tavix.Settings\nItem { LayoutMirroring.enabled: true; "
-                      "LayoutMirroring.childrenInherit: true; SettingsScreen { objectName: \"page\"; anchors.fill: parent } }",
-                      QUrl());
+        if (inStack) {
+            frame->setData("import QtQuick\nimport Tavix.Settings\nimport Tavix.Navigation\nItem { "
+                           "LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true; NavigationStack { "
+                           "objectName: \"stack\"; anchors.fill: parent; initialItem: SettingsScreen { "
+                           "objectName: \"page\" } } }",
+                           QUrl());
+        } else {
+            frame->setData("import QtQuick\nimport Tavix.Settings\nItem { LayoutMirroring.enabled: true; "
+                           "LayoutMirroring.childrenInherit: true; SettingsScreen { objectName: \"page\"; anchors.fill: parent } }",
+                           QUrl());
+        }
         auto *root = qobject_cast<QQuickItem *>(frame->create());
         ASSERT_NE(root, nullptr) << frame->errorString().toStdString();
         view->setContent(QUrl(), frame.get(), root);
@@ -248,6 +257,37 @@ TEST(DiscoverySheetController, AProbedRouterCarriesTheApiMarkerAndAClosedSheetDr
     EXPECT_TRUE(closing->searching());
     closing.reset();
     test::waitFor(std::move(running));
+}
+
+TEST_F(SettingsScreenTest, TheAlertsEntryOpensTheAlertsScreenAndAThresholdChangedThereKeepsThePageClean) {
+    show(1000, /*inStack=*/true);
+    EXPECT_EQ(controller()->lowStock(), u"20"_s);
+    QQuickItem *entry = item(u"alertsEntry"_s);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(QQmlProperty::read(entry, u"text"_s).toString(), u"إشعارات الجهاز"_s);
+    QMetaObject::invokeMethod(entry, "clicked");
+    QQuickItem *alerts = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (alerts = item(u"alertsSettingsScreen"_s)) != nullptr; }));
+    auto *screen = QQmlProperty::read(alerts, u"controller"_s).value<QObject *>();
+    ASSERT_TRUE(test::waitUntil([&] { return QQmlProperty::read(screen, u"loaded"_s).toBool(); }));
+    QMetaObject::invokeMethod(screen, "thresholdPlus");
+    ASSERT_TRUE(test::waitUntil([&] { return stored(u"alerts.low_stock_threshold"_s) == u"25"_s; }));
+    QMetaObject::invokeMethod(alerts, "close");
+    ASSERT_TRUE(test::waitUntil([&] { return controller()->lowStock() == u"25"_s; }, std::chrono::milliseconds(3000)));
+    EXPECT_FALSE(controller()->dirty());
+
+    // A page with unsaved edits keeps them unsaved, and takes the new threshold.
+    controller()->setNetworkName(u"شبكتي"_s);
+    ASSERT_TRUE(controller()->dirty());
+    QMetaObject::invokeMethod(entry, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return (alerts = item(u"alertsSettingsScreen"_s)) != nullptr; }));
+    screen = QQmlProperty::read(alerts, u"controller"_s).value<QObject *>();
+    ASSERT_TRUE(test::waitUntil([&] { return QQmlProperty::read(screen, u"loaded"_s).toBool(); }));
+    QMetaObject::invokeMethod(screen, "thresholdMinus");
+    ASSERT_TRUE(test::waitUntil([&] { return stored(u"alerts.low_stock_threshold"_s) == u"20"_s; }));
+    QMetaObject::invokeMethod(alerts, "close");
+    ASSERT_TRUE(test::waitUntil([&] { return controller()->lowStock() == u"20"_s; }, std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(controller()->dirty());
 }
 
 } // namespace
