@@ -317,14 +317,16 @@ TEST_F(Gates, PeriodicRunnersTurnOnTheClockButNotForAGuest) {
     EXPECT_NE(qobject_cast<const notifications::PushRunner *>(chain.runners()[0].get()), nullptr);
     EXPECT_NE(qobject_cast<const notifications::AlertsRunner *>(chain.runners()[4].get()), nullptr);
     EXPECT_NE(qobject_cast<const notifications::AdminAlertsRunner *>(chain.runners()[5].get()), nullptr);
-    const BackgroundRunner &sampler = *chain.runners()[3];
-    clock->advance(29s);
-    EXPECT_EQ(sampler.turns(), 0);
+    // The delivery upload row: first after 25 s, then every 300 s, never for a guest. (The usage
+    // sampler turns for a guest too and refuses inside its turn.)
+    const BackgroundRunner &delivery = *chain.runners()[6];
+    clock->advance(24s);
+    EXPECT_EQ(delivery.turns(), 0);
     clock->advance(1s);
-    EXPECT_EQ(sampler.turns(), 1);
+    EXPECT_EQ(delivery.turns(), 1);
     clock->advance(300s);
-    EXPECT_EQ(sampler.turns(), 2);
+    EXPECT_EQ(delivery.turns(), 2);
     account->signInAsGuest();
     clock->advance(300s);
-    EXPECT_EQ(sampler.turns(), 2);
+    EXPECT_EQ(delivery.turns(), 2);
 }
