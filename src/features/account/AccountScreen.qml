@@ -61,8 +61,6 @@ Page {
         actions: [
             HeaderIconButton {
                 objectName: "backButton"
-                // Only a pushed page has somewhere to go back to; the tab's root has none.
-                visible: screen.StackView.index > 0
                 iconName: "arrow_back"
                 tooltip: "رجوع"
                 pressAction: function() { screen.back() }

@@ -14,7 +14,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <gtest/gtest.h>
-#include <memory>
 #include <tavix/qml_imports.h>
 
 using namespace tavix;
@@ -34,17 +33,6 @@ protected:
             status.isDemo = demo;
             return status;
         });
-    }
-    // The home shell in a view of its own, with the application's modules and style.
-    static void loadShell(std::unique_ptr<QQuickView> &view) {
-        importQmlModules();
-        theme::useAppStyle(QDir(test::binDir()).filePath(u"data"_s));
-        view = std::make_unique<QQuickView>();
-        prepareQmlEngine(*view->engine());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(800, 600);
-        view->setSource(QUrl(u"qrc:/Tavix/Home/HomeShell.qml"_s));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     }
     void setDemo(bool on) {
         demo = on;
@@ -167,12 +155,18 @@ TEST_F(Shell, TheDataSourceChipTellsWhereTheDataComesFrom) {
 }
 
 TEST_F(Shell, TabsKeepTheirStateAcrossSwitches) {
+    importQmlModules();
+    theme::useAppStyle(QDir(test::binDir()).filePath(u"data"_s));
     state::setViewContainer(container.get());
     {
-        std::unique_ptr<QQuickView> view;
-        ASSERT_NO_FATAL_FAILURE(loadShell(view));
+        QQuickView view;
+        prepareQmlEngine(*view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(800, 600);
+        view.setSource(QUrl(u"qrc:/Tavix/Home/HomeShell.qml"_s));
+        ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
         auto loaderItem = [&](int i) {
-            QQuickItem *loader = itemNamed(view->rootObject(), u"tab"_s + QString::number(i));
+            QQuickItem *loader = itemNamed(view.rootObject(), u"tab"_s + QString::number(i));
             return qobject_cast<QQuickItem *>(QQmlProperty::read(loader, u"item"_s).value<QObject *>());
         };
         QQuickItem *dashboard = loaderItem(0);
@@ -191,32 +185,6 @@ TEST_F(Shell, TabsKeepTheirStateAcrossSwitches) {
         EXPECT_EQ(loaderItem(1), studio);
         EXPECT_EQ(dashboard->property("probe").toInt(), 7);
         EXPECT_TRUE(dashboard->property("tabActive").toBool());
-    }
-    state::setViewContainer(nullptr);
-}
-
-// The account tab is a root like the others: no back arrow in its header.
-TEST_F(Shell, TheAccountTabsRootHasNoBackArrow) {
-    account->signInAsOperator();
-    state::setViewContainer(container.get());
-    {
-        std::unique_ptr<QQuickView> view;
-        ASSERT_NO_FATAL_FAILURE(loadShell(view));
-        goHomeTab(*container, HomeTab::account);
-        QQuickItem *loader = itemNamed(view->rootObject(), u"tab3"_s);
-        ASSERT_NE(loader, nullptr);
-        QQuickItem *tab = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            tab = qobject_cast<QQuickItem *>(QQmlProperty::read(loader, u"item"_s).value<QObject *>());
-            return tab != nullptr;
-        }));
-        ASSERT_EQ(tab->objectName(), u"accountScreen"_s);
-        auto *header = qobject_cast<QQuickItem *>(QQmlProperty::read(tab, u"header"_s).value<QObject *>());
-        ASSERT_NE(header, nullptr);
-        ASSERT_TRUE(test::waitUntil([&] { return header->isVisible(); })); // the account is read
-        QQuickItem *back = itemNamed(tab, u"backButton"_s);
-        ASSERT_NE(back, nullptr);
-        EXPECT_FALSE(back->isVisible());
     }
     state::setViewContainer(nullptr);
 }

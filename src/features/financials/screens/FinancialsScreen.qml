@@ -19,10 +19,14 @@ Page {
     FinancialsController { id: fin }
 
     function openSalesReport() {
-        AppNavigator.push("qrc:/Tavix/Financials/Screens/SalesReportScreen.qml")
+        AppNavigator.push(salesReportPage)
     }
     function openReports() {
         AppNavigator.push("qrc:/Tavix/Reports/ReportsScreen.qml", { initialTab: 0 })
+    }
+    Component {
+        id: salesReportPage
+        PartLoader { source: "qrc:/Tavix/Financials/Screens/SalesReportScreen.qml" }
     }
 
     header: GradientHeader {

@@ -117,7 +117,7 @@ Item {
                         title: "الإيراد اليومي — آخر 30 يوم"
                         iconName: "show_chart"
                         accentColor: tab.blue
-                        trailing: TrailingPill {
+                        trailing: StatusPill {
                             objectName: "marginPill"
                             text: tab.o.pillText
                             iconName: tab.o.pillIcon

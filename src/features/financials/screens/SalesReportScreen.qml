@@ -14,7 +14,7 @@ Page {
     readonly property var presets: ["اليوم", "هذا الأسبوع", "هذا الشهر", "مخصص"]
     readonly property bool canExport: report.reportState === "data" && !report.exporting
 
-    function close() { if (StackView.view && StackView.view.depth > 1) StackView.view.pop() }
+    function close() { if (StackView.view) StackView.view.pop() }
     function pick(index) {
         if (index === 3) {
             const picker = rangePicker.createObject(screen, { start: report.rangeStart, end: report.rangeEnd })
@@ -36,11 +36,6 @@ Page {
         id: report
         onMessage: function(text) { AppSnack.show(text) }
     }
-
-    // The page takes the keys when it comes on top, so Escape and the back key reach it.
-    StackView.onActivated: screen.forceActiveFocus()
-    Keys.onEscapePressed: screen.close()
-    Keys.onBackPressed: screen.close()
 
     header: GradientHeader {
         title: "تقرير المبيعات"
@@ -201,7 +196,7 @@ Page {
                         title: "الإجماليات"
                         iconName: "functions"
                         accentColor: "#14498E"
-                        trailing: TrailingPill { objectName: "saleCountPill"; text: body.b.saleCountText; statusColor: "#14498E" }
+                        trailing: StatusPill { text: body.b.saleCountText; statusColor: "#14498E" }
                         ColumnLayout {
                             width: parent.width
                             spacing: 8
@@ -293,7 +288,7 @@ Page {
         title: data_.title || ""
         iconName: data_.iconName || "sell"
         accentColor: data_.accent || "#5A8CCD"
-        trailing: TrailingPill { text: card.data_.countText || "0"; statusColor: card.accentColor }
+        trailing: StatusPill { text: card.data_.countText || "0"; statusColor: card.accentColor }
         ColumnLayout {
             width: parent.width
             spacing: 12

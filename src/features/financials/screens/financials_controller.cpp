@@ -159,12 +159,11 @@ void FinancialsController::rebuild() {
         m_monthProfit = 0;
     }
 
-    // ---- overview: like the header, the last snapshot stays on screen while the next one is
-    // worked out (the list shows its refresh indicator meanwhile). The map is only ever replaced
-    // by a full one, so the overview's bindings never read a missing key, whatever the state ----
-    m_overviewState = stateOf(!snapshot && !snapshotValue.hasError(), snapshotValue.hasError());
+    // ---- overview ----
+    m_overviewState = stateOf(snapshotValue.isLoading(), snapshotValue.hasError());
     m_overviewError = snapshotValue.hasError() ? userErrorText(snapshotValue.error()) : QString();
-    if (snapshot) {
+    m_overview.clear();
+    if (snapshot && snapshotValue.hasData()) {
         const AnalyticsSnapshot &s = *snapshot;
         const MarginPill pill = marginPill(s.month);
         const QColor pillColour = pill.tone == MarginPill::Tone::costMissing ? amber

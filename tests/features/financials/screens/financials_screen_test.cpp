@@ -1,8 +1,6 @@
 // The financials tab: the avatar's initials, the checks of the reseller dialogs, the margin pill,
-// the day under a touch, the revenue line drawn offscreen and grabbed, the controller over a
-// real ledger file (the page of 300 rows and "load more"), and the tab in the page stack as the
-// application shows it: its overview through loading, figures, reloads and an empty ledger with
-// no QML warning, and the pages its header pushes, which close again.
+// the day under a touch, the revenue line drawn offscreen and grabbed, and the controller over a
+// real ledger file (the page of 300 rows and "load more").
 
 #include "domain/cards/cards_providers.h"
 #include "features/financials/analytics_engine.h"
@@ -12,13 +10,9 @@
 #include "features/financials/screens/sparkline_painter.h"
 #include "features/financials/sell_cards_controller.h"
 #include "support/container_fixture.h"
-#include "support/screen_view.h"
-#include "support/test_paths.h"
 #include "support/wait.h"
 
-#include <QFile>
 #include <QImage>
-#include <QQmlProperty>
 #include <QQuickItemGrabResult>
 #include <QQuickView>
 #include <QTest>
@@ -306,178 +300,4 @@ TEST_F(FinancialsControllerTest, ASaleInTheSellDialogReloadsTheHeaderTheOverview
     EXPECT_EQ(tab.monthRevenue(), 60);
 }
 
-// The warnings QML writes while it lives (a failed binding, a TypeError, an undefined assigned).
-class QmlWarnings {
-public:
-    QmlWarnings() {
-        seen.clear();
-        previous = qInstallMessageHandler(&QmlWarnings::handle);
-    }
-    ~QmlWarnings() { qInstallMessageHandler(previous); }
-    static inline QStringList seen;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
-        if (type != QtDebugMsg && type != QtInfoMsg && text.contains(u".qml"_s)) {
-            seen << text;
-        }
-        previous(type, context, text);
-    }
-    static inline QtMessageHandler previous = nullptr;
-};
-
-const char *const stackQml = R"(import QtQuick
-import Tavix.Navigation
-import Tavix.Financials.Screens
-NavigationStack {
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    initialItem: FinancialsScreen { objectName: "financials" }
-}
-)";
-
-class FinancialsTabInStack : public FinancialsControllerTest {
-protected:
-    void SetUp() override {
-        FinancialsControllerTest::SetUp();
-        router = test::waitFor(read(financialsRepositoryProvider)->viewRouterId());
-    }
-    void TearDown() override {
-        view.reset();
-        FinancialsControllerTest::TearDown();
-    }
-    // Card use of today on the router in view.
-    void addUsage(const QString &id, double amount, double cost) {
-        run(u"INSERT INTO transactions(id, type, profile, card_count, amount, cost, note, created_at, router_id) "
-            "VALUES(?, 'usage', '1h', 2, ?, ?, '', ?, ?)"_s,
-            {id, amount, cost, clock->now().toMSecsSinceEpoch(), router ? QVariant(*router) : QVariant()});
-    }
-    void open() {
-        const QString path = test::scratchDir() + u"/financials_stack.qml"_s;
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(stackQml);
-        file.close();
-        view = std::make_unique<test::ScreenView>(*container);
-        const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
-        stack = view->load(url.constData(), QSize(800, 1000));
-        view->view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->view.get()));
-        screen = view->find("financials");
-        ASSERT_NE(screen, nullptr);
-        tab = QQmlProperty::read(screen, u"controller"_s).value<FinancialsController *>();
-        ASSERT_NE(tab, nullptr);
-    }
-    QQuickItem *top() const {
-        return qobject_cast<QQuickItem *>(QQmlProperty::read(stack, u"currentItem"_s).value<QObject *>());
-    }
-    int depth() const { return QQmlProperty::read(stack, u"depth"_s).toInt(); }
-    // The first item named `name` under `from` that is shown.
-    static QQuickItem *shown(QQuickItem *from, const QString &name) {
-        if (from->objectName() == name && from->isVisible()) {
-            return from;
-        }
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = shown(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-    void click(QQuickItem *item) {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view->view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    // A pill of one line is its minimum height; a second line makes it taller.
-    static bool oneLine(QQuickItem *pill) { return pill && pill->height() < 26; }
-
-    std::optional<QString> router;
-    std::unique_ptr<test::ScreenView> view;
-    QQuickItem *stack = nullptr;
-    QQuickItem *screen = nullptr;
-    FinancialsController *tab = nullptr;
-};
-
-TEST_F(FinancialsTabInStack, TheOverviewShowsCardUseAndLogsNothingThroughItsStates) {
-    QmlWarnings warnings;
-    addUsage(u"TXU1"_s, 60, 12);
-    ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_TRUE(test::waitUntil([&] { return shown(screen, u"todayRevenueTile"_s) != nullptr; }));
-    EXPECT_EQ(shown(screen, u"todayRevenueTile"_s)->property("value").toDouble(), 60);
-    EXPECT_EQ(shown(screen, u"todayProfitTile"_s)->property("value").toDouble(), 48);
-    EXPECT_EQ(tab->monthRevenue(), 60);
-    QQuickItem *pill = shown(screen, u"marginPill"_s);
-    ASSERT_NE(pill, nullptr);
-    EXPECT_EQ(pill->property("text").toString(), u"هامش 80%"_s);
-    EXPECT_TRUE(oneLine(pill)) << pill->height();
-
-    // A money change and a pull work the snapshot out again while the figures stay on screen.
-    addUsage(u"TXU2"_s, 40, 40);
-    cards::bumpFinanceVersion(*container);
-    EXPECT_EQ(tab->overviewState(), u"data"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return tab->overview().value(u"todayRevenue"_s).toDouble() == 100; }));
-    tab->pullRefresh();
-    ASSERT_TRUE(test::waitUntil([&] { return !tab->refreshing(); }));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return shown(screen, u"todayRevenueTile"_s)->property("value").toDouble() == 100; }));
-
-    // An empty ledger: zeros, the empty chart, and the margin pill still on one line.
-    run(u"DELETE FROM transactions"_s);
-    cards::bumpFinanceVersion(*container);
-    ASSERT_TRUE(test::waitUntil([&] { return tab->overview().value(u"allTimeRevenue"_s).toDouble() == 0; }));
-    ASSERT_TRUE(test::waitUntil([&] { return shown(screen, u"chartEmpty"_s) != nullptr; }));
-    pill = shown(screen, u"marginPill"_s);
-    ASSERT_NE(pill, nullptr);
-    EXPECT_EQ(pill->property("text").toString(), u"هامش 0%"_s);
-    EXPECT_TRUE(oneLine(pill)) << pill->height();
-    QTest::qWait(50);
-    EXPECT_TRUE(QmlWarnings::seen.isEmpty()) << QmlWarnings::seen.join(u'\n').toStdString();
-}
-
-TEST_F(FinancialsTabInStack, ThePagesTheHeaderPushesCloseByTheirBackButtonAndByEscape) {
-    addUsage(u"TXU1"_s, 60, 12);
-    ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_EQ(depth(), 1);
-
-    // The sales report: its back button, then Escape, each bring the tab back.
-    for (const bool byKey : {false, true}) {
-        QMetaObject::invokeMethod(screen, "openSalesReport");
-        ASSERT_TRUE(test::waitUntil([&] { return depth() == 2 && !QQmlProperty::read(stack, u"busy"_s).toBool(); }));
-        QQuickItem *report = top();
-        ASSERT_EQ(report->objectName(), u"salesReportScreen"_s);
-        if (byKey) {
-            QTest::keyClick(view->view.get(), Qt::Key_Escape);
-        } else {
-            // Today's figures, and the count of sales on one line.
-            QQuickItem *count = nullptr;
-            ASSERT_TRUE(test::waitUntil([&] { return (count = shown(report, u"saleCountPill"_s)) != nullptr; }));
-            EXPECT_TRUE(oneLine(count)) << count->height();
-            click(shown(report, u"backButton"_s));
-        }
-        ASSERT_TRUE(test::waitUntil([&] { return depth() == 1; })) << (byKey ? "Escape" : "back button");
-        EXPECT_EQ(top(), screen);
-    }
-
-    // The charts placeholder the same way.
-    for (const bool byKey : {false, true}) {
-        QMetaObject::invokeMethod(screen, "openReports");
-        ASSERT_TRUE(test::waitUntil([&] { return depth() == 2 && !QQmlProperty::read(stack, u"busy"_s).toBool(); }));
-        ASSERT_EQ(top()->objectName(), u"placeholderPage"_s);
-        if (byKey) {
-            QTest::keyClick(view->view.get(), Qt::Key_Escape);
-        } else {
-            QQuickItem *back = nullptr;
-            for (QQuickItem *item : top()->findChildren<QQuickItem *>()) {
-                if (item->property("tooltip").toString() == u"رجوع"_s && item->isVisible()) {
-                    back = item;
-                }
-            }
-            ASSERT_NE(back, nullptr);
-            click(back);
-        }
-        ASSERT_TRUE(test::waitUntil([&] { return depth() == 1; })) << (byKey ? "Escape" : "back button");
-    }
-}
-
 } // namespace
-
