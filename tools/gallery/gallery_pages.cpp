@@ -119,9 +119,6 @@ std::vector<Page> pages() {
     for (Page &page : routerScriptsPages()) {
         all.push_back(std::move(page));
     }
-    for (Page &page : routerToolsPages()) {
-        all.push_back(std::move(page));
-    }
     for (Page &page : alertsPages()) {
         all.push_back(std::move(page));
     }

@@ -83,8 +83,6 @@ std::vector<Page> routerSetupPages();
 std::vector<Page> routerBackupPages();
 // The reports screen on each tab, filled and empty, and a page per report chart.
 std::vector<Page> reportsPages();
-// The router tools: the radar, the quick controls, the blocking screen and the two monitors.
-std::vector<Page> routerToolsPages();
 // The alerts settings screen as set up, muted, for a guest and with the permission denied, its
 // time picker, and the home layout editor's two tabs and rename dialog.
 std::vector<Page> alertsPages();

@@ -88,7 +88,7 @@ void RouterSim::installSystemMenus() {
           u"/ip/firewall/mangle"_s, u"/ip/firewall/connection"_s, u"/ip/dns/static"_s, u"/ip/dns/cache"_s,
           u"/ip/hotspot/ip-binding"_s, u"/ip/hotspot"_s, u"/ip/hotspot/profile"_s, u"/ip/pool"_s,
           u"/ip/dhcp-server/lease"_s, u"/ip/dhcp-client"_s, u"/interface"_s, u"/system/script"_s,
-          u"/system/scheduler"_s, u"/file"_s, u"/log"_s, u"/ip/route"_s, u"/interface/pppoe-client"_s}) {
+          u"/system/scheduler"_s, u"/file"_s, u"/log"_s}) {
         seed(path, {});
     }
 

@@ -49,7 +49,7 @@ const QStringList &RouterScope::scopedKeys() {
         u"finance.currency"_s,      u"ids.card_prefix"_s,
         u"cards.defaultTimeMode"_s, u"cards.profileConfig"_s,
         u"cards.routerScripts"_s,   u"hotspot.htmlDir"_s,
-        u"hotspot.htmlDirManual"_s, u"device.net_quality.log.v1"_s,
+        u"hotspot.htmlDirManual"_s,
     };
     return keys;
 }

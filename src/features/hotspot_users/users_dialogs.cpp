@@ -17,6 +17,15 @@ using namespace Qt::StringLiterals;
 
 namespace tavix::hotspot {
 
+void DialogReply::give(const QVariant &value) {
+    if (m_given) {
+        return;
+    }
+    m_given = true;
+    m_value = value;
+    Q_EMIT answered();
+}
+
 namespace {
 
 // Made over the host's window with its properties; the reply hears its answer, as its `reply`

@@ -2,7 +2,6 @@
 
 #include "domain/cards/card_time_unit.h"
 #include "features/hotspot_users/hotspot_user_view.h"
-#include "ui/kit/window_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -66,12 +65,24 @@ public:
 
 // What a dialog of the users screen closes with. The view calls `give` once when it closes
 // (with nothing when dismissed); later calls change nothing.
-class DialogReply : public ui_kit::DialogAnswer {
+class DialogReply : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the screen")
 public:
-    using DialogAnswer::DialogAnswer;
+    using QObject::QObject;
+    bool given() const { return m_given; }
+    const QVariant &value() const { return m_value; }
+
+public Q_SLOTS:
+    void give(const QVariant &value = {});
+
+Q_SIGNALS:
+    void answered();
+
+private:
+    bool m_given = false;
+    QVariant m_value;
 };
 
 // How a dialog answers: through the `reply` property it is given, or by its `answered(var)`

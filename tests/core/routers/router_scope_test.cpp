@@ -31,10 +31,10 @@ protected:
 } // namespace
 
 TEST(RouterScopeKeys, RouterSpecificKeysAreExactlyTheFixedSet) {
-    EXPECT_EQ(RouterScope::scopedKeys().size(), 20);
+    EXPECT_EQ(RouterScope::scopedKeys().size(), 19);
     for (const char *key :
          {"router.host", "router.password", "router.detectedMode", "network.login_url", "finance.currency",
-          "ids.card_prefix", "cards.routerScripts", "hotspot.htmlDirManual", "device.net_quality.log.v1"}) {
+          "ids.card_prefix", "cards.routerScripts", "hotspot.htmlDirManual"}) {
         EXPECT_TRUE(RouterScope::isScoped(QString::fromLatin1(key))) << key;
     }
     for (const char *key :

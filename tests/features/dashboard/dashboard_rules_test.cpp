@@ -211,11 +211,10 @@ TEST(QuickTiles, ShadesStopAtTheThirteenthAndColumnsStayBetweenThreeAndEight) {
 
 TEST(QuickTiles, ScreensStillToComeOpenTheTitledPlaceholder) {
     cloud::HomeLayout layout;
-    layout.labels.insert(u"q.terminal"_s, u"الطرفية"_s);
-    const TileTarget terminal = *tileTarget(u"terminal"_s, layout);
-    EXPECT_EQ(terminal, placeholderTarget(u"الطرفية"_s, u"code"_s));
-    EXPECT_EQ(terminal.toMap().value(u"route"_s), u"qrc:/Tavix/UiKit/PlaceholderPage.qml"_s);
-    EXPECT_EQ(tileTarget(u"radar"_s, layout)->route, u"qrc:/Tavix/RouterTools/RadarScreen.qml"_s);
+    layout.labels.insert(u"q.radar"_s, u"المتصلون"_s);
+    const TileTarget radar = *tileTarget(u"radar"_s, layout);
+    EXPECT_EQ(radar, placeholderTarget(u"المتصلون"_s, u"radar"_s));
+    EXPECT_EQ(radar.toMap().value(u"route"_s), u"qrc:/Tavix/UiKit/PlaceholderPage.qml"_s);
     EXPECT_EQ(tileTarget(u"users"_s, layout)->properties.value(u"initialFilter"_s), u"all"_s);
     EXPECT_EQ(tileTarget(u"account"_s, layout)->kind, TileTarget::Kind::Tab);
     EXPECT_EQ(tileTarget(u"refresh"_s, layout)->sheet, u"openRouterRefreshSheet"_s);

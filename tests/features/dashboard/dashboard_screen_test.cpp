@@ -304,7 +304,8 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     }
     container->setState(cloud::appConfigProvider, config);
     DashboardController &dash = open();
-    const QStringList later{u"antenna"_s, u"terminal"_s};
+    const QStringList later{u"radar"_s,        u"antenna"_s,    u"terminal"_s,
+                            u"routerControls"_s, u"netQuality"_s, u"netFilter"_s};
     ASSERT_EQ(dash.tiles()->count(), 23);
     for (const QVariantMap &tile : dash.tiles()->rows()) {
         if (!later.contains(tile.value(u"key"_s).toString())) {
@@ -317,21 +318,9 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
         EXPECT_EQ(QQmlProperty::read(page, u"title"_s), tile.value(u"label"_s));
         popPage();
     }
-    // The router tools' tiles open their screens.
-    const std::pair<const char16_t *, const char16_t *> tools[] = {{u"radar", u"radarScreen"},
-                                                                   {u"routerHealth", u"routerHealthScreen"},
-                                                                   {u"routerControls", u"routerQuickControlsScreen"},
-                                                                   {u"netQuality", u"netQualityScreen"},
-                                                                   {u"netFilter", u"netFilterScreen"}};
-    for (const auto &[key, screenName] : tools) {
-        tap(dash.target(QString::fromUtf16(key)));
-        ASSERT_NE(topPage(), nullptr);
-        EXPECT_EQ(topPage()->objectName(), QString::fromUtf16(screenName));
-        popPage();
-    }
     // The figure of the users connected now leads where the radar tile does.
     tap(dash.stats()[0].toMap().value(u"target"_s).toMap());
-    EXPECT_EQ(topPage()->objectName(), u"radarScreen"_s);
+    EXPECT_EQ(QQmlProperty::read(topPage(), u"title"_s), u"الرادار"_s);
     popPage();
     // The router backup tile to the router backup screen.
     tap(dash.target(u"routerBackup"_s));
@@ -358,6 +347,10 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     // The local backup tile to the backup screen.
     tap(dash.target(u"backup"_s));
     EXPECT_EQ(topPage()->objectName(), u"backupScreen"_s);
+    popPage();
+    // The router health tile to the router check.
+    tap(dash.target(u"routerHealth"_s));
+    EXPECT_EQ(topPage()->objectName(), u"routerCheckScreen"_s);
 }
 
 // The financials tile and the figure of today's revenue switch the home shell to its financials
