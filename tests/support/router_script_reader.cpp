@@ -6,9 +6,7 @@ namespace tavix::test {
 
 namespace {
 
-enum class Mode { command, script, nested };
-
-ReadLine read(const QString &line, Mode mode) {
+ReadLine read(const QString &line, bool script) {
     ReadLine out;
     QString raw;
     // The value being read, as UTF-8: escapes name bytes, other characters add their own.
@@ -16,8 +14,7 @@ ReadLine read(const QString &line, Mode mode) {
     QByteArray quoted;
     bool inQuotes = false;
     bool sawEquals = false;
-    QString open;   // the closers still expected, innermost last
-    QString blocks; // the closing character of every open block
+    QString open; // the closers still expected, innermost last
     auto finish = [&] {
         if (!raw.isEmpty()) {
             const QString decoded = QString::fromUtf8(value);
@@ -70,24 +67,7 @@ ReadLine read(const QString &line, Mode mode) {
             quoted.append(bytes);
             continue;
         }
-        if (mode == Mode::nested) {
-            static const QString opening = u"[{("_s;
-            static const QString closing = u"]})"_s;
-            if (opening.contains(c) || closing.contains(c)) {
-                finish();
-                if (opening.contains(c)) {
-                    blocks.append(closing.at(opening.indexOf(c)));
-                } else if (blocks.endsWith(c)) {
-                    blocks.chop(1);
-                } else {
-                    out.faults << u"unbalanced "_s + c;
-                }
-                continue;
-            }
-            if (c == u';' || c == u'[' || c == u'$' || c == u'\\') {
-                out.faults << (u"outside quotes: "_s + c);
-            }
-        } else if (mode == Mode::script) {
+        if (script) {
             static const QString openers = u"{[("_s;
             static const QString closers = u"}])"_s;
             if (openers.contains(c)) {
@@ -130,9 +110,6 @@ ReadLine read(const QString &line, Mode mode) {
     if (!open.isEmpty()) {
         out.faults << (u"unclosed "_s + open);
     }
-    if (!blocks.isEmpty()) {
-        out.faults << u"unclosed block"_s;
-    }
     finish();
     return out;
 }
@@ -140,15 +117,11 @@ ReadLine read(const QString &line, Mode mode) {
 } // namespace
 
 ReadLine readLine(const QString &line) {
-    return read(line, Mode::command);
+    return read(line, false);
 }
 
 ReadLine readScriptLine(const QString &line) {
-    return read(line, Mode::script);
-}
-
-ReadLine readNestedLine(const QString &line) {
-    return read(line, Mode::nested);
+    return read(line, true);
 }
 
 QString valueOf(const ReadLine &line, const QString &key) {

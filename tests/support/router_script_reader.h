@@ -31,10 +31,6 @@ struct ReadLine {
 ReadLine readLine(const QString &line);
 // The same for one line of a script, with its nesting.
 ReadLine readScriptLine(const QString &line);
-// The same for a line with nested commands (":do {…} on-error={}", ":if ([…] = 0) do={…}"):
-// outside quotes, brackets, braces and parentheses open and close blocks (a block closed by the
-// wrong one, or left open, is a fault) and end a word; the words of every block come in order.
-ReadLine readNestedLine(const QString &line);
 // The decoded value of `key=` in `line`, or "<missing>".
 QString valueOf(const ReadLine &line, const QString &key);
 

@@ -152,9 +152,6 @@ std::vector<Page> pages() {
     for (Page &page : hotspotUsersPages()) {
         all.push_back(std::move(page));
     }
-    for (Page &page : routerBackupPages()) {
-        all.push_back(std::move(page));
-    }
     for (Page &page : reportsPages()) {
         all.push_back(std::move(page));
     }

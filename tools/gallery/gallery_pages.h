@@ -78,9 +78,6 @@ std::vector<Page> adminDeliveryPages();
 // The factory setup screen in its phases with its dialogs, and the one-tap setup card idle and
 // running.
 std::vector<Page> routerSetupPages();
-// The router backup screen: no backups, a list, the passwords warning, the binary backup's
-// password dialog and a users restore's result.
-std::vector<Page> routerBackupPages();
 // The reports screen on each tab, filled and empty, and a page per report chart.
 std::vector<Page> reportsPages();
 // The alerts settings screen as set up, muted, for a guest and with the permission denied, its

@@ -81,27 +81,6 @@ struct DeviceModeScript {
     bool answerAtOnce = false;
 };
 
-// How the router carries out "/export … file=<name>" in a script that /system/script/run runs.
-// Flags follow the router's version (the "version" row of "/system/resource"): RouterOS 6
-// knows hide-sensitive, RouterOS 7 show-sensitive, and either refuses the other. The file
-// "<name>.rsc" is listed only after `appearAfterPrints` listings of "/file" and then grows as
-// `mode` says; secrets are in it only when the flags and the script's policy let them be.
-struct ExportScript {
-    enum class Mode {
-        ready,      // its whole size at once
-        growing,    // a larger size at every listing, never settling
-        empty,      // listed with size 0 for good
-        unreadable, // its whole size, but /file/read fails and its contents are not given
-    };
-    Mode mode = Mode::ready;
-    int appearAfterPrints = 0;
-    QString folder;        // "flash/": listed under that folder
-    bool sameNameDirectory = false; // a folder of the file's own name is listed at the top first
-    QString lineEnds = QStringLiteral("\n"); // "\r\n" for an export with Windows line ends
-    // The export's text; empty: one the router makes of its identity and version.
-    QString text;
-};
-
 class RouterSim : public QObject {
     Q_OBJECT
 public:
@@ -145,12 +124,6 @@ public:
     // sentences. A later handler for the same command replaces the earlier one.
     using CommandHandler = std::function<QList<QStringList>(const TextRow &attributes, const QStringList &queries)>;
     void onCommand(const QString &command, CommandHandler handler);
-
-    // What a run of an export script does; the exports run so far.
-    ExportScript &exportScript() { return m_export; }
-    int exportsRun() const { return m_exportsRun; }
-    // The source of every export script run, in order.
-    const QStringList &exportSources() const { return m_exportSources; }
 
     // The device mode's answers; the row itself is the menu "/system/device-mode".
     DeviceModeScript &deviceModeScript() { return m_deviceMode; }
@@ -235,19 +208,6 @@ private:
         std::optional<QString> tag;
     };
     QList<Held> m_held;
-    // The export file a run has started and the /file listings it still waits for.
-    struct PendingExport {
-        QString name;
-        QString contents;
-        int waits = 0;
-        int growth = 0;
-    };
-    QList<PendingExport> m_pendingExports;
-    ExportScript m_export;
-    int m_exportsRun = 0;
-    QStringList m_exportSources;
-    QList<QStringList> runExport(const QString &source, const QString &policy);
-    void advanceExports();
     DeviceModeScript m_deviceMode;
     int m_deviceModeUpdates = 0;
     std::optional<QStringList> m_deviceModePending; // flags of the update that waits for the press

@@ -5,8 +5,6 @@
 
 #include "infrastructure/mikrotik/net/hashes.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace tavix::routersim {
@@ -107,9 +105,6 @@ void RouterSim::installSystemMenus() {
         if (!file) {
             return failure(u"no such file"_s);
         }
-        if (file->value(u"unreadable"_s) == u"yes"_s) {
-            return failure(u"failure: could not read file"_s);
-        }
         const QByteArray bytes = file->value(u"contents"_s).toUtf8();
         const qsizetype offset = a.value(u"offset"_s).toLongLong();
         const qsizetype size = a.value(u"chunk-size"_s, u"4096"_s).toLongLong();
@@ -118,19 +113,8 @@ void RouterSim::installSystemMenus() {
         reply << QStringList{u"!done"_s};
         return reply;
     });
-    // A script runs its "/export" line; anything else it holds does nothing here.
-    onCommand(u"/system/script/run"_s, [this, rowOf](const TextRow &a, const QStringList &) {
-        const TextRow *script = rowOf(u"/system/script"_s, u".id"_s, a.value(u".id"_s));
-        if (!script) {
-            return failure(u"no such item"_s);
-        }
-        const QString source = script->value(u"source"_s).trimmed();
-        return source.startsWith(u"/export"_s) ? runExport(source, script->value(u"policy"_s)) : done();
-    });
-    // A listing is one look at the files: exports under way appear and grow.
-    onCommand(u"/file/print"_s, [this](const TextRow &a, const QStringList &q) {
-        advanceExports();
-        return menuCommand(u"/file"_s, u"print"_s, a, q);
+    onCommand(u"/system/script/run"_s, [rowOf](const TextRow &a, const QStringList &) {
+        return rowOf(u"/system/script"_s, u".id"_s, a.value(u".id"_s)) ? done() : failure(u"no such item"_s);
     });
     onCommand(u"/system/backup/save"_s, [this](const TextRow &a, const QStringList &) {
         addRow(u"/file"_s, {{u"name"_s, a.value(u"name"_s) + u".backup"_s},
@@ -188,96 +172,6 @@ void RouterSim::installSystemMenus() {
     });
     for (const QString &command : {u"/ip/dns/cache/flush"_s, u"/system/reboot"_s, u"/system/reset-configuration"_s}) {
         onCommand(command, [](const TextRow &, const QStringList &) { return done(); });
-    }
-}
-
-QList<QStringList> RouterSim::runExport(const QString &source, const QString &policy) {
-    m_exportSources << source;
-    const QString version = menu(u"/system/resource"_s).value(0).value(u"version"_s);
-    qsizetype digits = 0;
-    while (digits < version.size() && version.at(digits).isDigit()) {
-        ++digits;
-    }
-    const bool v6 = version.left(digits).toInt() < 7;
-    QString file;
-    bool hide = false;
-    bool show = false;
-    for (const QString &word : source.split(u' ', Qt::SkipEmptyParts).mid(1)) {
-        if (word.startsWith(u"file="_s)) {
-            file = word.mid(5);
-        } else if (word == u"hide-sensitive"_s && v6) {
-            hide = true;
-        } else if (word == u"show-sensitive"_s && !v6) {
-            show = true;
-        } else if (word != u"terse"_s && word != u"verbose"_s && word != u"compact"_s) {
-            return failure(u"expected end of command (line 1 column 9)"_s);
-        }
-    }
-    if (file.isEmpty()) {
-        return done();
-    }
-    ++m_exportsRun;
-    const bool secrets = v6 ? !hide : show && policy.split(u',').contains(u"sensitive"_s);
-    QString text = m_export.text;
-    if (text.isEmpty()) {
-        const QString identity = menu(u"/system/identity"_s).value(0).value(u"name"_s);
-        QStringList lines{u"# 2026-12-15 10:00:00 by RouterOS "_s + version.section(u' ', 0, 0),
-                          u"# software id = SIM-0001"_s,
-                          u"/interface bridge"_s,
-                          u"add name=bridge-hotspot"_s,
-                          u"/ip hotspot profile"_s,
-                          u"add name=hsprof1"_s,
-                          u"/system identity"_s,
-                          u"set name="_s + identity};
-        if (secrets) {
-            lines << u"/ppp secret"_s << u"add name=office password=ppp-secret-1"_s;
-        }
-        text = lines.join(m_export.lineEnds) + m_export.lineEnds;
-    }
-    if (m_export.sameNameDirectory) {
-        addRow(u"/file"_s, {{u"name"_s, file + u".rsc"_s}, {u"type"_s, u"directory"_s}, {u"size"_s, u"4096"_s}});
-    }
-    m_pendingExports.append({m_export.folder + file + u".rsc"_s, text, m_export.appearAfterPrints, 0});
-    return done();
-}
-
-void RouterSim::advanceExports() {
-    for (auto pending = m_pendingExports.begin(); pending != m_pendingExports.end();) {
-        if (pending->waits > 0) {
-            --pending->waits;
-            ++pending;
-            continue;
-        }
-        QList<TextRow> &files = menu(u"/file"_s);
-        auto row = std::find_if(files.begin(), files.end(), [&pending](const TextRow &r) {
-            return r.value(u"name"_s) == pending->name && r.value(u"type"_s) != u"directory"_s;
-        });
-        const bool growing = m_export.mode == ExportScript::Mode::growing;
-        if (row == files.end() && pending->growth > 0) {
-            pending = m_pendingExports.erase(pending); // removed meanwhile
-            continue;
-        }
-        qint64 size = pending->contents.toUtf8().size();
-        if (m_export.mode == ExportScript::Mode::empty) {
-            size = 0;
-        } else if (growing) {
-            size = 100 * (pending->growth + 1);
-        }
-        ++pending->growth;
-        if (row == files.end()) {
-            TextRow added{{u"name"_s, pending->name}, {u"type"_s, u".rsc file"_s}};
-            if (m_export.mode == ExportScript::Mode::unreadable) {
-                added.insert(u"unreadable"_s, u"yes"_s);
-            } else if (m_export.mode != ExportScript::Mode::empty) {
-                added.insert(u"contents"_s, pending->contents);
-            }
-            added.insert(u"size"_s, QString::number(size));
-            addRow(u"/file"_s, added);
-        } else {
-            row->insert(u"size"_s, QString::number(size));
-        }
-        // Only a growing file changes after it is listed.
-        pending = growing ? pending + 1 : m_pendingExports.erase(pending);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/state/view_container.h"
 #include "features/backup/auto_backup_runner.h"
-#include "features/router_backup/router_auto_backup_runner.h"
 #include "features/reports/usage_sampler.h"
 #include "features/notifications/runners/alerts_runner.h"
 #include "features/router_health/router_health_runner.h"
@@ -25,7 +24,7 @@ const std::vector<RunnerSchedule> &rootRunnerSchedules() {
     static const std::vector<RunnerSchedule> schedules = {
         notifications::PushRunner::defaultSchedule(),
         backup::AutoBackupRunner::defaultSchedule(),
-        router_backup::RouterAutoBackupRunner::defaultSchedule(),
+        {u"RouterAutoBackupRunner"_s, Kind::periodic, 30s, 10800s},
         reports::UsageSamplerRunner::defaultSchedule(),
         notifications::AlertsRunner::defaultSchedule(),
         notifications::AdminAlertsRunner::defaultSchedule(),
@@ -43,9 +42,6 @@ runners::RunnerJob rootRunnerJob(const QString &name) {
     if (name == backup::AutoBackupRunner::name) {
         return backup::autoBackupTurn;
     }
-    if (name == router_backup::RouterAutoBackupRunner::name) {
-        return router_backup::routerAutoBackupTurn;
-    }
     return {};
 }
 
@@ -56,9 +52,6 @@ std::unique_ptr<BackgroundRunner> makeRunner(const RunnerSchedule &schedule, sta
                                              QQuickItem *frame) {
     if (schedule.name == backup::AutoBackupRunner::name) {
         return std::make_unique<backup::AutoBackupRunner>(container);
-    }
-    if (schedule.name == router_backup::RouterAutoBackupRunner::name) {
-        return std::make_unique<router_backup::RouterAutoBackupRunner>(container);
     }
     if (schedule.name == reports::UsageSamplerRunner::name) {
         return std::make_unique<reports::UsageSamplerRunner>(container);

@@ -5,8 +5,6 @@
 #include "domain/cards/cards_providers.h"
 #include "engines/export/host_export_platform.h"
 
-#include <QDir>
-
 using namespace Qt::StringLiterals;
 
 namespace tavix::exports {
@@ -21,16 +19,6 @@ std::shared_ptr<ExportEngine> buildExportEngine(state::Ref &ref) {
                                           ref.watch(appClockProvider),
                                           ref.watch(cloud::appConfigProvider).feature(u"qr_card"_s),
                                           ref.watch(exportPlatformProvider));
-}
-
-DocumentsFolder documentsSubfolder(std::shared_ptr<ExportPlatform> platform, QString name) {
-    return [platform = std::move(platform), name = std::move(name)]() -> std::optional<QString> {
-        const std::optional<QString> documents = platform ? platform->documentsDir() : std::nullopt;
-        if (!documents || documents->isEmpty()) {
-            return std::nullopt;
-        }
-        return QDir(*documents).filePath(name);
-    };
 }
 
 } // namespace tavix::exports

@@ -4,10 +4,7 @@
 #include "engines/export/export_engine.h"
 #include "engines/export/export_platform.h"
 
-#include <QString>
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace tavix::exports {
 
@@ -15,11 +12,6 @@ namespace tavix::exports {
 std::shared_ptr<ExportPlatform> buildExportPlatform(state::Ref &ref);
 inline const state::Provider<std::shared_ptr<ExportPlatform>> exportPlatformProvider{
     QStringLiteral("exportPlatform"), buildExportPlatform};
-
-// The folder `name` inside the documents folder the platform reports, asked anew at each call;
-// none when the platform has no documents folder.
-using DocumentsFolder = std::function<std::optional<QString>()>;
-DocumentsFolder documentsSubfolder(std::shared_ptr<ExportPlatform> platform, QString name);
 
 // The app-wide engine. A change of the card store, the media store, the audit log, the clock,
 // the cloud configuration (its "qr_card" switch) or the platform yields a new engine.

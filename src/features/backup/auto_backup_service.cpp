@@ -13,6 +13,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +27,42 @@ namespace {
 
 const QString folderName = u"auto_backups"_s;
 
-// The bytes in `path` + ".tmp" for this user only, then moved to `path`.
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The bytes in `path` + ".tmp", created for this user only and flushed to the disk, then moved
+// to `path` (a file already there is deleted first).
 void writePrivately(const QString &path, const QByteArray &bytes) {
-    db::writePrivatelyOrThrow(path, bytes, u"النسخة التلقائية"_s);
+    const QString temporary = path + u".tmp"_s;
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        throw AppException(u"تعذّرت كتابة النسخة التلقائية: "_s + systemError());
+    }
+    bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t step = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (step < 0 && errno == EINTR) {
+            continue;
+        }
+        written = step > 0;
+        done += written ? step : 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    const QString failure = written ? QString() : systemError();
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        QFile::remove(temporary);
+        throw AppException(u"تعذّرت كتابة النسخة التلقائية: "_s +
+                           (failure.isEmpty() ? systemError() : failure));
+    }
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        throw AppException(u"تعذّر استبدال النسخة التلقائية: "_s + path);
+    }
+    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+        throw AppException(u"تعذّرت تسمية النسخة التلقائية: "_s + systemError());
+    }
 }
 
 QList<AutoBackupEntry> listFolder(const QString &folder) {
@@ -166,7 +204,14 @@ std::optional<QDateTime> AutoBackupService::parseFileName(const QString &name) {
 }
 
 AutoBackupFolder buildAutoBackupDirectory(state::Ref &ref) {
-    return exports::documentsSubfolder(ref.watch(exports::exportPlatformProvider), folderName);
+    const std::shared_ptr<exports::ExportPlatform> platform = ref.watch(exports::exportPlatformProvider);
+    return [platform]() -> std::optional<QString> {
+        const std::optional<QString> documents = platform ? platform->documentsDir() : std::nullopt;
+        if (!documents || documents->isEmpty()) {
+            return std::nullopt;
+        }
+        return QDir(*documents).filePath(folderName);
+    };
 }
 
 std::shared_ptr<AutoBackupService> buildAutoBackupService(state::Ref &ref) {

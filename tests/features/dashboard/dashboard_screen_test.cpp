@@ -305,7 +305,8 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     container->setState(cloud::appConfigProvider, config);
     DashboardController &dash = open();
     const QStringList later{u"radar"_s,        u"antenna"_s,    u"terminal"_s,
-                            u"routerControls"_s, u"netQuality"_s, u"netFilter"_s};
+                            u"routerControls"_s, u"netQuality"_s, u"netFilter"_s,
+                            u"routerBackup"_s};
     ASSERT_EQ(dash.tiles()->count(), 23);
     for (const QVariantMap &tile : dash.tiles()->rows()) {
         if (!later.contains(tile.value(u"key"_s).toString())) {
@@ -321,10 +322,6 @@ TEST_F(DashboardScreenTest, EachTileOfAScreenStillToComeOpensThePlaceholderWithI
     // The figure of the users connected now leads where the radar tile does.
     tap(dash.stats()[0].toMap().value(u"target"_s).toMap());
     EXPECT_EQ(QQmlProperty::read(topPage(), u"title"_s), u"الرادار"_s);
-    popPage();
-    // The router backup tile to the router backup screen.
-    tap(dash.target(u"routerBackup"_s));
-    EXPECT_TRUE(QString::fromLatin1(topPage()->metaObject()->className()).startsWith(u"RouterBackupScreen"_s));
     popPage();
     // And the audit tile to the audit trail.
     tap(dash.target(u"audit"_s));
