@@ -90,7 +90,7 @@ Page {
 
             Repeater {
                 model: 4
-                Loader {
+                PartLoader {
                     id: page
                     required property int index
                     property bool visited: false

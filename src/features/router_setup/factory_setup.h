@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/router_setup/factory_setup_spec.h"
+#include "features/router_setup/factory_setup_form.h"
 #include "features/router_setup/router_setup_service.h"
 #include "infrastructure/ftp/upload_report.h"
 #include "infrastructure/mikrotik/system_records.h"

@@ -5,7 +5,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/tasks.h"
 #include "features/router_setup/factory_setup.h"
-#include "features/router_setup/factory_setup_spec.h"
+#include "features/router_setup/factory_setup_form.h"
 #include "ui/kit/snack.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/router_setup/factory_setup_spec.h"
+#include "features/router_setup/factory_setup_form.h"
 #include "features/router_setup/router_setup_service.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +17,7 @@
 
 namespace tavix::router_setup {
 
-// The factory setup screen: the form that makes the spec, the internet-port warning and the
+// The factory setup screen: the form that makes the setup values, the internet-port warning and the
 // typed-name confirmation, then the progress of the procedure, its result and the retry of
 // its second half.
 class FactorySetupScreenController : public QObject {
@@ -94,7 +94,7 @@ public:
     QString confirmAfter() const;
     QString confirmPrompt() const { return QStringLiteral("للتأكيد اكتب اسم الراوتر: ") + m_identity.trimmed(); }
 
-    // The spec of the fields as they stand.
+    // The setup values of the fields as they stand.
     FactorySetupSpec spec() const;
 
     // "امسح وبرمج الراوتر": checks the form and the internet port; then asks.

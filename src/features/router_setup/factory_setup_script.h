@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/router_setup/factory_setup_spec.h"
+#include "features/router_setup/factory_setup_form.h"
 
 #include <QDateTime>
 #include <QString>

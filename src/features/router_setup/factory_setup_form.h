@@ -1,6 +1,6 @@
 #pragma once
 
-// Public face: the factory setup screen builds the spec of its form and shows its address ranges.
+// Public face: the factory setup screen builds the setup values of its form and shows its address ranges.
 
 #include "core/utils/app_exception.h"
 
@@ -33,7 +33,7 @@ struct FactorySetupSpec {
     FactorySetupSpec withLoginUser(QString user) const;
     FactorySetupSpec withAdminMac(std::optional<QString> mac) const;
 
-    // The text of the first rule the spec breaks, none when it is acceptable.
+    // The text of the first rule the values break, none when they are acceptable.
     std::optional<QString> validate() const;
 
     // The trimmed dotted address packed big-endian; none unless it is four decimal groups of 0..255.

@@ -1,4 +1,4 @@
-#include "features/router_setup/factory_setup_spec.h"
+#include "features/router_setup/factory_setup_form.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "features/router_setup/factory_setup_spec.h"
+#include "features/router_setup/factory_setup_form.h"
 #include "features/router_setup/router_setup_service.h"
 
 #include <gtest/gtest.h>
